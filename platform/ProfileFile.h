@@ -1,0 +1,75 @@
+#pragma once
+// Reading of INI ("profile") files with the semantics the EDS readers rely on:
+// section and key names compare case-insensitively, values keep their case;
+// a value is the text after the first '=', blanks trimmed and one enclosing
+// pair of matching quotes removed; a repeated key yields its first value; key
+// and section lists come in file order, duplicates included; lines starting
+// with ';' are comments; CR LF and LF both end lines. Any bytes are accepted.
+//
+// A file is parsed once and indexed; parsed files are cached per path and
+// modification time so repeated reads of one EDS cost a hash lookup each.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "WinTypes.h"
+
+class ProfileFile {
+public:
+    // Parses the file at path; a missing or unreadable file gives an empty
+    // profile whose Exists() is false. Served from the cache when the file has
+    // not changed since it was parsed.
+    static std::shared_ptr<const ProfileFile> Open(const std::string& path);
+
+    // Parses text held in memory (tests, generated content).
+    static std::shared_ptr<const ProfileFile> FromText(std::string text);
+
+    // Drops every cached file (tests that rewrite files within one second).
+    static void ClearCache();
+
+    bool Exists() const { return exists_; }
+
+    // The first value of key in section, or nothing when either is absent.
+    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
+    bool HasSection(std::string_view section) const;
+
+    // Key names of the section in file order, duplicates included (empty when
+    // the section is absent). When a section name occurs twice, the keys of
+    // the first occurrence come first, then those of the later ones.
+    std::vector<std::string> Keys(std::string_view section) const;
+    // Section names in file order, duplicates included.
+    std::vector<std::string> Sections() const;
+
+    ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    struct Impl;
+
+private:
+    ProfileFile();
+    bool exists_ = false;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The profile functions in the form the readers call them.
+
+// Text of key, or def when the file, section or key is absent; the result is
+// cut to bufferSize - 1 characters (empty for a buffer size of 0).
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view def, size_t bufferSize,
+                                    const std::string& path);
+
+// def when the key is absent or its value empty; otherwise the decimal value of
+// the text (optional sign, digits up to the first other character, 0 without
+// digits).
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,
+                         const std::string& path);
+
+// Key names of the section, each followed by a zero character and the whole
+// list by a second zero, cut to bufferSize characters as the platform cuts it.
+// Returned as the list of names that fit.
+std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, size_t bufferSize,
+                                                   const std::string& path);
