@@ -1,0 +1,3 @@
+#include "Version.h"
+
+const char* ProgramVersionText() { return DORVANE_VERSION_TEXT; }
