@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, or says how to.
 # Sourced by run.sh and test.sh.
 
-DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev
+DORVANE_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl1-mesa-dev
                   libgtest-dev libgmock-dev libbenchmark-dev xauth xvfb)
 
 dorvane_missing_packages() {
