@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "AppMessages.h"
 #include "MessageTemplates.h"
 #include "StringTable.h"
 
@@ -26,7 +27,6 @@ struct LogSettings {
     int mode = 0;
     std::string path;
     std::string extension;
-    std::function<void()> changedHook;
 };
 
 LogSettings& Settings()
@@ -402,24 +402,15 @@ int GetLogSettings(std::string& path, std::string& extension) { return ReadSetti
 
 void SetLogSettings(int mode, const std::string& path, const std::string& extension)
 {
-    std::function<void()> hook;
     {
         LogSettings& s = Settings();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.mode = mode;
         s.path = path;
         s.extension = extension;
-        hook = s.changedHook;
     }
-    if (hook)
-        hook();
+    if (GetAppEvents() != nullptr)
+        AppSendMessage(WM_LOG_SETTINGS_CHANGED, 0, 0);
     else
         GetLogView().OnSettingsChanged();
-}
-
-void SetLogSettingsChangedHook(std::function<void()> hook)
-{
-    LogSettings& s = Settings();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.changedHook = std::move(hook);
 }

@@ -132,9 +132,9 @@ CLogView& GetLogView();
 // Process-wide log settings: mode 0 off, 1 append, 2 overwrite; the program
 // log path; the device log extension ("log" or ".log" both give name.log).
 int GetLogSettings(std::string& path, std::string& extension);
-// Stores the settings and announces the change. When a settings-changed hook
-// is set (the application forwards it to its log window, which calls
-// GetLogView().OnSettingsChanged() on the UI thread), it is called; without
-// one the service reopens its program log at once.
+// Stores the settings and announces the change. When the application has a
+// main window (an IAppEvents port is set) it is sent WM_LOG_SETTINGS_CHANGED;
+// the main window passes it on to the output pane, whose log window calls
+// GetLogView().OnSettingsChanged() on the UI thread. Without a main window
+// the service reopens its program log at once.
 void SetLogSettings(int mode, const std::string& path, const std::string& extension);
-void SetLogSettingsChangedHook(std::function<void()> hook);
