@@ -2,6 +2,7 @@
 // The program's string table: every numbered user-visible text, kept exactly
 // as the program shows it (spelling included).
 #include <string>
+#include <vector>
 
 #include "WinTypes.h"
 
@@ -9,3 +10,5 @@
 const std::string& LoadStringById(UINT id);
 // Whether the table holds the id at all.
 bool HasStringId(UINT id);
+// Every id in the table, ascending.
+std::vector<UINT> AllStringIds();
