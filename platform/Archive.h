@@ -81,7 +81,8 @@ class CArchive {
 public:
     enum Mode { store = 0, load = 1 };
 
-    // A storing archive starts empty; a loading archive reads the given bytes.
+    // A storing archive appends to the given bytes (normally none); a loading
+    // archive reads them.
     explicit CArchive(Mode mode, std::vector<BYTE> bytes = {}, std::string filePath = {});
 
     bool IsLoading() const { return mode_ == load; }
@@ -153,7 +154,12 @@ public:
 
 private:
     void Need(size_t size) const;
+    void RequireLoading() const;
+    void RequireStoring() const;
     void WriteTagIndex(DWORD index, bool isClass);
+    DWORD NewIndex();
+    // Reads the class that follows a tag already read; kept in the load map.
+    const CRuntimeClass* ReadClassAfterTag(WORD tag, DWORD bigTag, UINT* schema);
 
     Mode mode_;
     std::vector<BYTE> bytes_;
@@ -167,6 +173,7 @@ private:
     struct LoadEntry {
         const CRuntimeClass* cls = nullptr;
         CObject* object = nullptr;
+        UINT schema = 0;  // the schema stored with a class entry
     };
     std::vector<LoadEntry> loadMap_;
     DWORD nextIndex_ = 1;
