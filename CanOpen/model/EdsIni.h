@@ -1,0 +1,49 @@
+#pragma once
+// Reading keys of an EDS file (INI syntax) the way every EDS section reader
+// does it: a section name in the program's "0x"-prefixed form, a policy for
+// missing or unwanted keys whose violations are logged (and may reject the
+// file with CCanException 502), and a list of the section's keys from which
+// every key read is struck, so the caller can report the ones left over.
+#include <map>
+#include <string>
+
+#include "WinTypes.h"
+
+// Upper-cased key name -> the same name. Filled by ReadSectionKeys, reduced by
+// the readers; owned by the caller.
+using EdsKeyList = std::map<std::string, std::string>;
+
+// What a reader does about a key.
+enum EdsEntryPolicy : int {
+    ENTRY_FORBIDDEN = -1,  // present: message 6189, error 502
+    ENTRY_NONE = 0,        // no check
+    ENTRY_REQUIRED = 1,    // absent: message 6188, error 502
+    ENTRY_OPTIONAL = 2,    // absent: message 6188, reading goes on
+};
+
+// The integer value of key. A section text containing "0x" loses its first
+// two characters (0x1018 reads [1018]). A value that starts with "0" and has
+// at most 11 characters is read as a number text ("0x" hexadecimal, else
+// octal); any other value as a decimal integer. def when the key is absent,
+// its value empty, or its value is the absent marker "___".
+int ReadIniInt(const std::string& section, const std::string& key, int def, const std::string& file,
+               EdsKeyList* keys, int policy);
+
+// The text of key, at most maxChars characters (values are read through a
+// 256-character buffer, so at most 255), or def when the key is absent.
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def,
+                          int maxChars, const std::string& file, EdsKeyList* keys, int policy);
+
+// Logs and raises by the policy: forbidden and found -> 6189 and 502;
+// required and missing -> 6188 and 502; optional and missing -> 6188 only.
+// Messages carry file, no line, #1 = key, #2 = section.
+void CheckIniEntry(int policy, BOOL found, const std::string& section, const std::string& key,
+                   const std::string& file);
+
+// Fills keys with the normalised key names of section (the name is used as
+// passed: no "0x" is removed here). A key that occurs twice, in any case,
+// logs message 6187 and raises 502. Does nothing when keys is null.
+void ReadSectionKeys(const std::string& section, EdsKeyList* keys, const std::string& file);
+
+// The normalised text starts with "0" and has at most 11 characters.
+BOOL IsOctalText(const std::string& text);
