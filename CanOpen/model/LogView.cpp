@@ -62,10 +62,11 @@ bool EqualNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-// Drive, folder and base name of path, followed by the extension setting
-// (with a "." put in front when it has none). Both separators are accepted.
-std::string DeviceLogPath(const std::string& path, const std::string& extension)
+} // namespace
+
+std::string GetDeviceLogPath(const std::string& path, const std::string& extension)
 {
+    if (extension.empty()) return std::string();
     std::size_t nameStart = 0;
     const std::size_t sep = path.find_last_of("\\/");
     if (sep != std::string::npos)
@@ -76,6 +77,8 @@ std::string DeviceLogPath(const std::string& path, const std::string& extension)
     const std::string base = (dot == std::string::npos || dot < nameStart) ? path : path.substr(0, dot);
     return base + (extension[0] == '.' ? extension : "." + extension);
 }
+
+namespace {
 
 // Stop request and end notice of one worker thread. Each worker has its own,
 // so a worker that was given up on (it did not end in time) never runs on
@@ -191,7 +194,7 @@ struct CLogView::Impl {
         std::string programPath, extension;
         const int mode = ReadSettings(programPath, extension);
         if (mode == 0 || extension.empty()) return;
-        const std::string path = DeviceLogPath(file, extension);
+        const std::string path = GetDeviceLogPath(file, extension);
         // An extension setting equal to the file's own (e.g. "eds") would
         // write into the very file being logged about.
         if (EqualNoCase(path, file)) return;

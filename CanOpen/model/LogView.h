@@ -129,6 +129,12 @@ private:
 // The process-wide log service; always exists.
 CLogView& GetLogView();
 
+// The device log of a file: drive, folder and base name of path followed by
+// the extension setting, with a "." put in front when it has none
+// (C:\eds\io.eds with "log" or ".log" gives C:\eds\io.log). Both "\" and "/"
+// separate folders. Empty when the extension setting is empty.
+std::string GetDeviceLogPath(const std::string& path, const std::string& extension);
+
 // Process-wide log settings: mode 0 off, 1 append, 2 overwrite; the program
 // log path; the device log extension ("log" or ".log" both give name.log).
 int GetLogSettings(std::string& path, std::string& extension);
