@@ -4,7 +4,10 @@
 // a value is the text after the first '=', blanks trimmed and one enclosing
 // pair of matching quotes removed; a repeated key yields its first value; key
 // and section lists come in file order, duplicates included; lines starting
-// with ';' are comments; CR LF and LF both end lines. Any bytes are accepted.
+// with ';' (after leading blanks) are comments; CR LF and LF both end lines.
+// A section line starts with '[' and its name ends at the next ']'; a line
+// without '=' is a key that is listed but has no value; lines before the
+// first section are ignored. Any bytes are accepted.
 //
 // A file is parsed once and indexed; parsed files are cached per path and
 // modification time so repeated reads of one EDS cost a hash lookup each.
@@ -31,7 +34,8 @@ public:
 
     bool Exists() const { return exists_; }
 
-    // The first value of key in section, or nothing when either is absent.
+    // The first value of key in section, or nothing when either is absent or
+    // the key's first line has no '='.
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
     bool HasSection(std::string_view section) const;
 
@@ -56,8 +60,10 @@ private:
 
 // The profile functions in the form the readers call them.
 
-// Text of key, or def when the file, section or key is absent; the result is
-// cut to bufferSize - 1 characters (empty for a buffer size of 0).
+// Text of key, or def when the file, section or key is absent (or the key's
+// line has no '='); the result ends at a zero character, is cut to
+// bufferSize - 1 characters (empty for a buffer size of 0), and a default
+// loses its trailing blanks as the platform strips them.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view def, size_t bufferSize,
                                     const std::string& path);
@@ -73,3 +79,7 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // Returned as the list of names that fit.
 std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, size_t bufferSize,
                                                    const std::string& path);
+
+// Section names of the file in file order, cut to bufferSize characters the
+// same way as the key names.
+std::vector<std::string> GetPrivateProfileSectionNames(size_t bufferSize, const std::string& path);
