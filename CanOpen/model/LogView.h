@@ -20,6 +20,7 @@
 // and log files are touched only while a record is handled, one record at a
 // time, strictly in queue order (whether handled by the worker's dispatch or
 // by Flush on the caller's thread).
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,8 +83,10 @@ public:
     void AddMessageStrings(UINT id, const std::string& t1 = {}, const std::string& t2 = {},
                            const std::string& t3 = {}, const std::string& t4 = {});
 
-    // Ports. Passing nullptr detaches. Detach a sink or dispatcher before it
-    // is destroyed.
+    // Ports. Passing nullptr detaches. Detach a sink before it is destroyed;
+    // clear the dispatcher only after StopWorker (the worker may be using
+    // it). A closing log window: StopWorker(), SetDispatcher(nullptr),
+    // DetachSink(this).
     void SetDispatcher(ILogDispatcher* dispatcher);
     void AttachSink(ILogRowSink* sink);
     void DetachSink(ILogRowSink* sink);
@@ -97,12 +100,15 @@ public:
     // Handles everything queued now, in order, on the caller's thread (tests,
     // tools, program exit).
     void Flush();
-    // Stops the worker, writes every record still queued, closes the program
-    // log. Entries queued afterwards are still accepted; Flush writes them.
+    // Stops the worker, writes every record still queued and closes the
+    // program log (program exit; also run when the service is destroyed).
+    // Entries queued afterwards are accepted and handled by the next Flush;
+    // the program log stays closed until the settings change.
     void Shutdown();
 
     // The log settings changed: close the program log and reopen it in the
-    // mode's file mode ("a" for append, "w" for overwrite). Overwrite mode
+    // mode's file mode ("w" for overwrite, else "a"; nothing in mode 0 or
+    // without a path). Overwrite mode
     // also starts every device log anew the first time it is written after
     // this call. Returns true when the program log is open.
     bool OnSettingsChanged();
@@ -120,9 +126,8 @@ public:
     // Records queued and not yet handled.
     std::size_t GetQueuedCount() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::shared_ptr<Impl> m_impl;  // shared with the worker thread
 };
 
