@@ -233,12 +233,11 @@ std::shared_ptr<const ProfileFile> ProfileFile::Open(const std::string& path)
     static const std::shared_ptr<const ProfileFile> missing(new ProfileFile());
 
     std::error_code ec;
-    // Taken before reading, so a change during the read shows as a change next time.
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) return missing;
-    const auto modified = std::filesystem::last_write_time(path, ec);
-    if (ec) return missing;
+    // Taken before reading, so a change during the read shows as a change next
+    // time. The size query also refuses folders and other non-regular files.
     const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return missing;
+    const auto modified = std::filesystem::last_write_time(path, ec);
     if (ec) return missing;
 
     {
