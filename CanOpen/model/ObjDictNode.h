@@ -149,7 +149,6 @@ public:
     void GetDescription(std::string& text, BOOL subZero) const;
 
 private:
-    void InitDefaults();
     void SetSub0Description(const std::string& name, int objectType, int dataType, int accessType,
                             BYTE def, DWORD pdoMapping, BYTE low, BYTE high);
 

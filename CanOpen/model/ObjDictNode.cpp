@@ -1,0 +1,315 @@
+#include "ObjDictNode.h"
+
+#include <cstdio>
+
+#include "EdsIni.h"
+#include "ObjectDictionary.h"
+
+namespace {
+
+const std::string kEmpty;
+const char* const kNodeIdPrefix = "$NODEID+";
+constexpr DWORD kCobIdInvalid = 0x80000000u;
+
+bool IsPdoCommunicationIndex(WORD index)
+{
+    return (index >= 0x1400 && index <= 0x15FF) || (index >= 0x1800 && index <= 0x19FF);
+}
+
+// The last n characters of text (all of it when shorter).
+std::string Right(const std::string& text, size_t n)
+{
+    return text.size() > n ? text.substr(text.size() - n) : text;
+}
+
+}  // namespace
+
+CObjDictNode::CObjDictNode() = default;
+
+CObjDictNode::CObjDictNode(ObjectDictionary* owner) : m_owner(owner) {}
+
+CObjDictNode::CObjDictNode(const CObjDictNode& source, int n) : CObject(), PropertyHolder(source)
+{
+    m_owner = source.m_owner;
+    m_index = source.m_index;
+    m_subIndex = source.m_subIndex;
+    m_SubCount = source.m_SubCount;
+    m_PDOMapping = source.m_PDOMapping;
+    m_ObjFlags = source.m_ObjFlags;
+    m_CompactSubObj = source.m_CompactSubObj;
+    m_reservedW1 = source.m_reservedW1;
+    m_reserved1 = source.m_reserved1;
+    m_CompactSub = source.m_CompactSub;
+    m_flags = source.m_flags;
+    m_sub0Name = source.m_sub0Name;
+    m_sub0ObjectType = source.m_sub0ObjectType;
+    m_sub0DataType = source.m_sub0DataType;
+    m_sub0AccessType = source.m_sub0AccessType;
+    m_sub0Default = source.m_sub0Default;
+    m_HighestSub = source.m_HighestSub;
+    m_sub0PDOMapping = source.m_sub0PDOMapping;
+    m_sub0LowLimit = source.m_sub0LowLimit;
+    m_sub0HighLimit = source.m_sub0HighLimit;
+    m_Modified = source.m_Modified;
+    if (n <= 0) return;
+
+    // Sub-object n of a compact array: a plain variable with the array's
+    // type, access and default.
+    m_ParameterName.SetValue(source.GetParameterName() + "_" + std::to_string(n));
+    m_subIndex = static_cast<WORD>(n);
+    m_ObjectType.SetValue(OBJ_VAR);
+    m_LowLimit.SetValue("NONE");
+    m_HighLimit.SetValue("NONE");
+    m_Value.SetValue(m_DefaultValue.GetValue());
+    if (m_sub0Default < n) m_sub0Default = static_cast<BYTE>(n);
+    m_CompactSub = 1;
+}
+
+CObjDictNode::CObjDictNode(WORD index, WORD subIndex, const std::string& name, int value, int objectType,
+                           int dataType, int accessType, DWORD pdoMapping, ObjectDictionary* owner)
+    : m_owner(owner), m_index(index), m_subIndex(subIndex), m_PDOMapping(pdoMapping)
+{
+    m_ParameterName.SetValue(name);
+    SetObjectType(objectType);
+    SetDataType(dataType);
+    SetAccessType(accessType);
+    m_Value.SetValue(IntToString(value, 16));
+    SetSub0Description("NrOfObjects", OBJ_VAR, DT_INTEGER8, ACCESS_RW, 0, 0, 0, 127);
+}
+
+CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, const std::string& prefix)
+    : m_owner(owner)
+{
+    std::string sectionRead = section;
+    if (prefix.empty()) {
+        const size_t p = section.find("SUB");
+        if (p != std::string::npos && p >= 1) {
+            m_index = static_cast<WORD>(ParseNumber("0x" + section.substr(0, p)));
+            m_subIndex = static_cast<WORD>(ParseNumber("0x" + section.substr(p + 3)));
+        } else {
+            m_index = static_cast<WORD>(ParseNumber(section));
+            m_subIndex = 0;
+        }
+    } else {
+        m_index = static_cast<WORD>(ParseNumber(section));
+        m_subIndex = 0;
+        sectionRead = prefix + Right(section, 4);
+    }
+
+    const std::string& path = GetEdsPath();
+    EdsKeyList keys;
+    ReadSectionKeys(sectionRead, &keys, path);
+
+    SetObjectType(ReadIniInt(sectionRead, "ObjectType", -1, path, &keys, ENTRY_NONE));
+    m_SubCount = static_cast<BYTE>(ReadIniInt(sectionRead, "SubNumber", 0, path, &keys, ENTRY_NONE));
+    m_CompactSubObj = static_cast<BYTE>(ReadIniInt(sectionRead, "CompactSubObj", 0, path, &keys, ENTRY_NONE));
+    if (m_CompactSubObj != 0) {
+        m_SubCount = static_cast<BYTE>(m_CompactSubObj + 1);
+        m_sub0Default = m_SubCount;
+    }
+    m_ParameterName.SetValue(ReadIniString(sectionRead, "ParameterName", "", 241, path, nullptr, ENTRY_NONE));
+    SetDataType(ReadIniInt(sectionRead, "DataType", -1, path, nullptr, ENTRY_NONE));
+    SetAccessType(ParseAccessType(ReadIniString(sectionRead, "AccessType", "rw", 10, path, nullptr, ENTRY_NONE)));
+    m_LowLimit.SetValue(ReadIniString(sectionRead, "LowLimit", "", 20, path, nullptr, ENTRY_NONE));
+    m_HighLimit.SetValue(ReadIniString(sectionRead, "HighLimit", "", 20, path, nullptr, ENTRY_NONE));
+    m_DefaultValue.SetValue(ReadIniString(sectionRead, "DefaultValue", "", 50, path, nullptr, ENTRY_NONE));
+
+    // Every PDO read from an EDS starts invalid: a COB-ID default without
+    // bit 31 gets it, in the same form (node-relative or absolute).
+    if (m_subIndex == 1 && IsPdoCommunicationIndex(m_index)) {
+        const std::string& text = m_DefaultValue.GetValue();
+        const DWORD number = m_owner != nullptr ? static_cast<DWORD>(m_owner->EvaluateValue(text, FALSE))
+                                                : ParseNumber(text);
+        if ((number & kCobIdInvalid) == 0) {
+            std::string upper = text;
+            NormalizeString(upper);
+            if (upper.rfind(kNodeIdPrefix, 0) == 0) {
+                const DWORD offset = ParseNumber(upper.substr(std::char_traits<char>::length(kNodeIdPrefix)));
+                m_DefaultValue.SetValue(kNodeIdPrefix + DWordToString(offset | kCobIdInvalid, 16));
+            } else {
+                m_DefaultValue.SetValue(DWordToString(ParseNumber(text) | kCobIdInvalid, 16));
+            }
+        }
+    }
+    m_Value.SetValue(m_DefaultValue.GetValue());
+
+    m_PDOMapping = static_cast<DWORD>(ReadIniInt(sectionRead, "PDOMapping", 0, path, nullptr, ENTRY_NONE));
+    m_ObjFlags = static_cast<DWORD>(ReadIniInt(sectionRead, "ObjFlags", 0, path, nullptr, ENTRY_NONE));
+    m_Count = static_cast<DWORD>(ReadIniInt(sectionRead, "Count", 1, path, nullptr, ENTRY_NONE));
+}
+
+void CObjDictNode::SetSub0Description(const std::string& name, int objectType, int dataType, int accessType,
+                                      BYTE def, DWORD pdoMapping, BYTE low, BYTE high)
+{
+    m_sub0Name = name;
+    m_sub0ObjectType = static_cast<DWORD>(objectType);
+    m_sub0DataType = static_cast<DWORD>(dataType);
+    m_sub0AccessType = static_cast<DWORD>(accessType);
+    m_sub0Default = def;
+    m_sub0PDOMapping = pdoMapping;
+    m_sub0LowLimit = low;
+    m_sub0HighLimit = high;
+}
+
+void CObjDictNode::ReadSubZero()
+{
+    const std::string& path = GetEdsPath();
+    if (path.empty()) return;
+    char section[16];
+    std::snprintf(section, sizeof section, "%xsub0", static_cast<unsigned>(m_index));
+
+    m_sub0Name = ReadIniString(section, "ParameterName", "NrOfObjects", 241, path, nullptr, ENTRY_NONE);
+    m_sub0ObjectType = static_cast<DWORD>(ReadIniInt(section, "ObjectType", OBJ_VAR, path, nullptr, ENTRY_NONE));
+    m_sub0DataType = static_cast<DWORD>(ReadIniInt(section, "DataType", DT_UNSIGNED8, path, nullptr, ENTRY_NONE));
+    m_sub0AccessType =
+        static_cast<DWORD>(ParseAccessType(ReadIniString(section, "AccessType", "rw", 241, path, nullptr, ENTRY_NONE)));
+    m_sub0Default = static_cast<BYTE>(ReadIniInt(section, "DefaultValue", 0, path, nullptr, ENTRY_NONE));
+    m_HighestSub = m_sub0Default;
+    m_sub0PDOMapping = static_cast<DWORD>(ReadIniInt(section, "PDOMapping", 0, path, nullptr, ENTRY_NONE));
+    m_sub0LowLimit = static_cast<BYTE>(ReadIniInt(section, "LowLimit", 0, path, nullptr, ENTRY_NONE));
+    m_sub0HighLimit = static_cast<BYTE>(ReadIniInt(section, "HighLimit", 255, path, nullptr, ENTRY_NONE));
+}
+
+void CObjDictNode::ResetSubCount()
+{
+    m_SubCount = 1;
+    m_sub0Default = 0;
+}
+
+void CObjDictNode::SetIntValue(DWORD value) { m_Value.SetValue(DWordToString(value, 10)); }
+
+BOOL CObjDictNode::IsCompound() const
+{
+    const int type = GetObjectType();
+    return type == OBJ_DEFSTRUCT || type == OBJ_ARRAY || type == OBJ_RECORD;
+}
+
+BOOL CObjDictNode::IsCompoundMain() const { return IsCompound() && m_subIndex == 0; }
+
+BOOL CObjDictNode::IsWritable(BOOL subZero) const
+{
+    return IsWritableAccess(subZero ? GetSub0AccessType() : GetAccessType());
+}
+
+BOOL CObjDictNode::IsTxMappable() const { return m_PDOMapping != 0 && IsTxMappableAccess(GetAccessType()); }
+
+BOOL CObjDictNode::IsRxMappable() const { return m_PDOMapping != 0 && IsRxMappableAccess(GetAccessType()); }
+
+WORD CObjDictNode::GetBitSize() const { return GetDataTypeBitSize(static_cast<WORD>(GetDataType())); }
+
+const std::string& CObjDictNode::GetEdsPath() const
+{
+    return m_owner != nullptr ? m_owner->GetEdsPath() : kEmpty;
+}
+
+BOOL CObjDictNode::IsConfigObject(BOOL isNmtMaster, BOOL networkHasMaster, BOOL includeMappable) const
+{
+    if ((m_flags & 0x08) != 0) return TRUE;
+
+    BOOL candidate = FALSE;
+    switch (m_index) {
+    case 0x1005:
+    case 0x1006:
+    case 0x1007:
+    case 0x1014:
+    case 0x1016:
+    case 0x1017:
+    case 0x1F80:
+    case 0x1F81:
+        candidate = TRUE;
+        break;
+    case 0x100C:
+    case 0x100D:
+        // Guarding is configured on slaves, and only when a master guards them.
+        candidate = !isNmtMaster && networkHasMaster;
+        break;
+    default:
+        break;
+    }
+    if (m_subIndex == 0 && IsPdoCommunicationIndex(m_index)) candidate = TRUE;
+    if (m_index >= 0x2000) candidate = TRUE;
+
+    if (m_index == 0x1F81 && !isNmtMaster) return FALSE;
+    if (!includeMappable && m_PDOMapping != 0) return FALSE;
+    return candidate;
+}
+
+void CObjDictNode::GetDescription(std::string& text, BOOL subZero) const
+{
+    if (subZero) {
+        text = "NrOfObjects\n\nObject type:\tVar\nDataType:\tUint8\nAccess:\tReadOnly\n";
+        return;
+    }
+    auto line = [&text](const CPropertyBase& property, const char* separator) {
+        text += property.GetName();
+        text += ':';
+        text += separator;
+        text += property.GetText();
+        text += '\n';
+    };
+    text = GetParameterName() + "\n\n";
+    line(m_ObjectType, "\t");
+    line(m_DataType, "\t");
+    line(m_AccessType, "\t\t");
+    if (m_PDOMapping != 0) text += ",PDOMapping: TRUE";
+    text += '\n';
+    if (!m_DefaultValue.GetText().empty()) line(m_DefaultValue, "\t\t");
+    if (!m_LowLimit.GetText().empty()) line(m_LowLimit, "\t");
+    if (!m_HighLimit.GetText().empty()) line(m_HighLimit, "\t");
+}
+
+void CObjDictNode::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << kRecordVersion << m_index << m_subIndex << m_SubCount << m_PDOMapping << m_ObjFlags
+           << m_CompactSubObj << m_sub0Default << m_sub0PDOMapping << m_sub0LowLimit << m_sub0HighLimit
+           << m_reservedW1 << m_reserved1 << m_CompactSub << m_flags << m_reserved3;
+        ar << m_sub0Name << GetParameterName() << GetLowLimit() << GetHighLimit() << GetDefaultValue()
+           << GetValue();
+        ar << static_cast<DWORD>(GetObjectType()) << static_cast<DWORD>(GetDataType())
+           << static_cast<DWORD>(GetAccessType()) << m_sub0ObjectType << m_sub0DataType << m_sub0AccessType
+           << m_reserved2 << m_Count << m_reservedW2 << m_reservedW3;
+        ar << m_HighestSub << m_SubExtended << m_Modified;
+        ar << static_cast<DWORD>(m_links.size());
+        for (WORD link : m_links) ar << link;
+        return;
+    }
+
+    DWORD version = 0;
+    ar >> version;
+    if (version > kRecordVersion)
+        throw ArchiveError(ArchiveError::Kind::BadSchema,
+                           "dictionary entry record of unknown version " + std::to_string(version));
+    ar >> m_index >> m_subIndex >> m_SubCount >> m_PDOMapping >> m_ObjFlags >> m_CompactSubObj >> m_sub0Default >>
+        m_sub0PDOMapping >> m_sub0LowLimit >> m_sub0HighLimit >> m_reservedW1 >> m_reserved1 >> m_CompactSub >>
+        m_flags >> m_reserved3;
+    std::string name, low, high, def, value;
+    ar >> m_sub0Name >> name >> low >> high >> def >> value;
+    m_ParameterName.SetValue(name);
+    m_LowLimit.SetValue(low);
+    m_HighLimit.SetValue(high);
+    m_DefaultValue.SetValue(def);
+    m_Value.SetValue(value);
+    DWORD objectType = 0, dataType = 0, accessType = 0;
+    ar >> objectType >> dataType >> accessType;
+    SetObjectType(static_cast<int>(objectType));
+    SetDataType(static_cast<int>(dataType));
+    SetAccessType(static_cast<int>(accessType));
+    ar >> m_sub0ObjectType >> m_sub0DataType >> m_sub0AccessType >> m_reserved2 >> m_Count >> m_reservedW2 >>
+        m_reservedW3;
+    if (version >= 1) ar >> m_HighestSub;
+    if (version >= 2) ar >> m_SubExtended;
+    m_Modified = 0;
+    if (version >= 3) ar >> m_Modified;
+
+    DWORD linkCount = 0;
+    ar >> linkCount;
+    ar.CheckCount(linkCount, sizeof(WORD));
+    std::set<WORD> links;
+    for (DWORD i = 0; i < linkCount; ++i) {
+        WORD link = 0;
+        ar >> link;
+        links.insert(link);
+    }
+    m_links.swap(links);
+}

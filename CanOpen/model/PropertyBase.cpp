@@ -1,0 +1,71 @@
+#include "PropertyBase.h"
+
+#include <map>
+#include <mutex>
+
+#include "StringTable.h"
+
+namespace {
+
+// Caption string id of each property id; the name has none.
+UINT CaptionStringId(int id)
+{
+    switch (id) {
+    case PROP_ACCESS_TYPE: return 6275;
+    case PROP_DATA_TYPE: return 6274;
+    case PROP_OBJECT_TYPE: return 6273;
+    case PROP_DEFAULT_VALUE: return 6278;
+    case PROP_VALUE: return 6279;
+    case PROP_LOW_LIMIT: return 6276;
+    case PROP_HIGH_LIMIT: return 6277;
+    default: return 0;
+    }
+}
+
+// Captions are loaded once per id and live for the whole process, so the
+// references GetName hands out stay valid.
+struct CaptionMap {
+    std::mutex mutex;
+    std::map<int, std::string> captions;
+};
+
+CaptionMap& Captions()
+{
+    static CaptionMap map;
+    return map;
+}
+
+const std::string kEmpty;
+
+}  // namespace
+
+CPropertyBase::CPropertyBase(int id) : m_id(id)
+{
+    const UINT stringId = CaptionStringId(id);
+    if (stringId == 0) return;
+    CaptionMap& map = Captions();
+    std::lock_guard<std::mutex> lock(map.mutex);
+    if (map.captions.count(id) != 0) return;
+    if (!HasStringId(stringId)) return;
+    map.captions.emplace(id, LoadStringById(stringId));
+}
+
+const std::string& CPropertyBase::GetText() const { return kEmpty; }
+
+std::unique_ptr<CPropertyBase> CPropertyBase::Clone() const { return nullptr; }
+
+const std::string& CPropertyBase::GetName() const
+{
+    CaptionMap& map = Captions();
+    std::lock_guard<std::mutex> lock(map.mutex);
+    auto it = map.captions.find(m_id);
+    return it != map.captions.end() ? it->second : GetText();
+}
+
+std::string CPropertyBase::GetCaption(int id)
+{
+    CaptionMap& map = Captions();
+    std::lock_guard<std::mutex> lock(map.mutex);
+    auto it = map.captions.find(id);
+    return it != map.captions.end() ? it->second : std::string();
+}
