@@ -27,7 +27,7 @@ DiagramComponent::~DiagramComponent()
     children_.clear();
 }
 
-DiagramModel* DiagramComponent::GetModel()
+DiagramModel* DiagramComponent::GetDiagramModel()
 {
     for (DiagramComponent* c = this; c; c = c->parent_) {
         if (c->IsModel()) return static_cast<DiagramModel*>(c);
@@ -129,7 +129,7 @@ void DiagramComponent::OnAttach(DiagramComponent* container)
 
 void DiagramComponent::Refresh()
 {
-    if (DiagramModel* model = GetModel()) model->UpdateComponent(this);
+    if (DiagramModel* model = GetDiagramModel()) model->UpdateComponent(this);
 }
 
 // ---- symbol ------------------------------------------------------------

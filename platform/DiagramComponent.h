@@ -63,7 +63,7 @@ public:
     DiagramComponent* GetParent() const { return parent_; }
     void SetParent(DiagramComponent* parent) { parent_ = parent; }
     // The model this component sits in (itself for a model); nullptr when none.
-    DiagramModel* GetModel();
+    DiagramModel* GetDiagramModel();
     virtual bool IsModel() const { return false; }
 
     // Position. A component has a position once bounds were given to it.

@@ -147,7 +147,7 @@ TEST(DiagramModel, GivesIdsAboveTheNodeRangeAndKeepsTheTable)
     ASSERT_EQ(model.AppendChild(std::move(g)), 1);
     EXPECT_EQ(group->GetId(), DiagramModel::FIRST_GENERATED_ID);
     EXPECT_EQ(model.FindComponent(group->GetId()), group);
-    EXPECT_EQ(group->GetModel(), &model);
+    EXPECT_EQ(group->GetDiagramModel(), &model);
     EXPECT_TRUE(group->IsAttached());
 
     auto d = Box(0, 0, 10, 10);

@@ -1,0 +1,186 @@
+#pragma once
+// One CANopen node of the network: a diagram node that is at the same time
+// the node's object dictionary. It holds everything the program learned from
+// the node's EDS file (description records, PLC block, modules, network
+// variables, DUMMYUSAGE), its node id and its picture.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CanComponent.h"
+#include "CanModule.h"
+#include "CanNetworkVar.h"
+#include "DeviceRecords.h"
+#include "EdsIni.h"
+#include "ObjectDictionary.h"
+
+class CCanOpen4Doc;
+class DiagramLink;
+class DiagramModel;
+
+// An item of the object-dictionary tree, filled by the device and shown by
+// a view.
+struct DictionaryTreeItem {
+    std::string text;
+    int image = 0;
+    DWORD data = 0;
+    bool expanded = false;
+    std::vector<DictionaryTreeItem> children;
+};
+
+// A PDO of the PDO list: the communication parameter index (0x1400 + n
+// receive, 0x1800 + n transmit) with the direction, the PDO number n and the
+// direction (0 receive, 1 transmit).
+struct PdoListEntry {
+    int number = 0;
+    int direction = 0;
+};
+
+class CCanDevice : public CCanComponent, public ObjectDictionary {
+    DECLARE_SERIAL(CCanDevice)
+
+public:
+    // The creation used when a project is read passes TRUE; a device made in
+    // the diagram passes FALSE.
+    explicit CCanDevice(BOOL noInit = TRUE);
+    ~CCanDevice() override;
+
+    // ---- EDS import ----
+    // Imports the EDS file at path. On success the device's content read from
+    // an EDS (dictionary, PDO list, modules, network variables, records) is
+    // replaced by the file's; on failure the device is left exactly as it
+    // was. Throws CCanException 501 (the file cannot be measured or opened)
+    // or 502 (the content is rejected; a numbered message was logged first).
+    void ReloadEds(const std::string& path);
+
+    // The steps of the import, public for the tests of each reader; they
+    // work on this device and are meant to run inside ReloadEds only.
+    void CheckEdsLines();
+    void CheckSectionNames();
+    void MarkSectionRead(const std::string& section);
+    void ReadDeviceInfo();
+    void ReadFileInfo();
+    int ReadObjectList(const std::string& list, int kind);
+    int FindSubSections(WORD index, std::map<std::string, std::string>& result) const;
+    void ReadDynamicChannels();
+    int ReadPlcSection();
+    void CreateCompactPdos();
+    void CreateCompactPdo(int n, int direction);
+    void BuildPdoList();
+    int ReadSupportedModules();
+    void ReadObjectLinks();
+    void ReadDummyUsage();
+
+    // Object-list kinds.
+    enum ObjectListKind : int { ManufacturerList = 1, OptionalList = 2, MandatoryList = 3 };
+
+    // ---- dictionary ----
+    CObjDictNode* CreateNode(CArchive& ar) override;
+    BOOL AddNode(CObjDictNode* entry) override;
+    BOOL RemoveNode(ObjDictKey key, BOOL del) override;
+    const std::string& GetEdsPath() const override { return m_edsPath; }
+    // The number an EDS value text stands for on this device: "$NODEID+n"
+    // adds the node id (and, with cobId, sets bit 31 of n first when clear);
+    // "0x" hexadecimal, a leading "0" octal, else decimal.
+    int EvaluateValue(const std::string& text, BOOL cobId) const override;
+
+    // Keys of the entries a transmit / receive PDO may map.
+    void CollectTxMappable(std::set<ObjDictKey>& keys) const;
+    void CollectRxMappable(std::set<ObjDictKey>& keys) const;
+
+    // Bit 0 of the value of 0x1F80 (NMT startup); FALSE without the entry.
+    BOOL IsNmtMaster() const;
+
+    // A module extends the object: its sub-entries 1 to 127 go, sub-index 0
+    // is flagged sub-extended with one sub-object, and mapping entries of the
+    // device's PDOs that map the object are removed.
+    void ClearSubExtended(WORD index);
+
+    // Fills tree with the dictionary: the product name as root, an item per
+    // object (sorted), and below compound objects one item per sub-index.
+    // With followLinks, linked objects appear below the object linking them.
+    // Nothing happens for a null tree.
+    void FillDictionaryTree(DictionaryTreeItem* tree, BOOL followLinks);
+
+    // ---- diagram ----
+    void OnAttach(DiagramComponent* container) override;
+
+    // ---- the PDO list of the import ----
+    // Keyed by communication index | direction << 16.
+    const std::map<DWORD, PdoListEntry>& GetPdoList() const { return m_pdoList; }
+    // Number of PDOs of the direction (0 receive, 1 transmit).
+    int CountPdos(int direction) const;
+
+    // ---- accessors ----
+    int GetNodeId() const { return m_nodeId; }
+    void SetNodeId(int nodeId) { m_nodeId = nodeId; }
+    int GetGroupId() const { return m_groupId; }
+    void SetGroupId(int groupId) { m_groupId = groupId; }
+    const std::string& GetProductName() const { return m_deviceInfo.ProductName; }
+    const std::string& GetPictureFile() const { return m_pictureFile; }
+    void SetPictureFile(const std::string& path) { m_pictureFile = path; }
+    int GetDynamicChannelsSupported() const { return m_deviceInfo.DynamicChannelsSupported; }
+    int GetSimpleBootUpMaster() const { return m_deviceInfo.SimpleBootUpMaster; }
+    const DeviceInfo& GetDeviceInfo() const { return m_deviceInfo; }
+    const FileInfo& GetFileInfo() const { return m_fileInfo; }
+    PlcParams& GetPlcParams() { return m_plc; }
+    const PlcParams& GetPlcParams() const { return m_plc; }
+    GsdInfo GetGsdInfo() const { return m_gsd; }
+    ModuleParamList& GetModuleParams() { return m_moduleParams; }
+    const std::map<WORD, std::unique_ptr<CCanModule>>& GetModules() const { return m_modules; }
+    const std::map<WORD, std::unique_ptr<CCanNetworkVar>>& GetNetVars() const { return m_netVars; }
+    const std::map<WORD, WORD>& GetDummyUsage() const { return m_dummyUsage; }
+    const std::map<std::string, std::string>& GetEdsLines() const { return m_edsLines; }
+    const SectionNameMap& GetSectionNames() const { return m_sectionNames; }
+    DWORD GetEdsFileSize() const { return m_edsFileSize; }
+    int GetDictChanged() const { return m_dictChanged; }
+    void SetDictChanged(int changed) { m_dictChanged = changed; }
+    DiagramLink* GetLinkComponent() const { return m_link; }
+    DiagramModel* GetNetworkModel() const { return m_model; }
+    const std::string& GetDialogText1() const { return m_dialogText1; }
+    const std::string& GetDialogText2() const { return m_dialogText2; }
+    void SetDialogTexts(const std::string& text1, const std::string& text2)
+    {
+        m_dialogText1 = text1;
+        m_dialogText2 = text2;
+    }
+
+private:
+    // Records one PDO of the PDO list (an entry under the key is replaced).
+    void AddPdoListEntry(DWORD key, int number, int direction);
+    // The import proper, run on a fresh device.
+    void ImportEds(const std::string& path);
+    // Takes over what a successful import into fresh produced.
+    void AdoptImport(CCanDevice& fresh);
+    void ReportLeftoverKeys(const EdsKeyList& keys, const std::string& section) const;
+    void InsertTreeItem(DictionaryTreeItem& parent, CObjDictNode* entry, int image, BOOL followLinks,
+                        std::vector<WORD>& path);
+
+    ModuleParamList m_moduleParams;
+    DiagramLink* m_link = nullptr;
+    PlcParams m_plc;
+    std::map<std::string, std::string> m_edsLines;
+    DWORD m_edsFileSize = 0;
+    std::string m_edsPath;
+    DeviceInfo m_deviceInfo;
+    FileInfo m_fileInfo;
+    GsdInfo m_gsd;
+    std::map<WORD, std::unique_ptr<CCanNetworkVar>> m_netVars;
+    std::map<WORD, std::unique_ptr<CCanModule>> m_modules;
+    std::map<WORD, DWORD> m_tools;  // never filled; stored in the project
+    int m_reserved = 0;
+    SectionNameMap m_sectionNames;
+    int m_nodeId = -1;
+    std::string m_pictureFile;
+    std::string m_dialogText1;
+    std::string m_dialogText2;
+    int m_dictChanged = 1;
+    int m_groupId = 0;
+    std::map<WORD, WORD> m_dummyUsage;
+    CCanOpen4Doc* m_document = nullptr;
+    DiagramModel* m_model = nullptr;
+    int m_rangeLo1 = 0, m_rangeHi1 = 0, m_rangeLo2 = 0, m_rangeHi2 = 0, m_rangeSpare = 0;
+    std::map<DWORD, PdoListEntry> m_pdoList;
+};

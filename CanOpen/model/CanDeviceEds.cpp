@@ -1,0 +1,603 @@
+// The EDS import of a device: the line and section checks, then the section
+// readers in their fixed order.
+#include <cctype>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "CanDevice.h"
+#include "CanException.h"
+#include "LogView.h"
+#include "ProfileFile.h"
+
+namespace {
+
+// Messages of the import.
+constexpr UINT IDS_SECTION_NOT_FOUND = 6169;
+constexpr UINT IDS_INCORRECT_BRACKETS = 6170;
+constexpr UINT IDS_ILLEGAL_SECTION_POSITION = 6171;
+constexpr UINT IDS_DUPLICATE_SECTION = 6172;
+constexpr UINT IDS_UNKNOWN_ENTRY = 6186;
+constexpr UINT IDS_ENTRY_NOT_FOUND = 6188;
+constexpr UINT IDS_COMPACT_PDO_WITHOUT_PDOS = 6229;
+constexpr UINT IDS_LINE_TOO_LONG = 6230;
+constexpr UINT IDS_FILE_TOO_BIG = 6231;
+constexpr UINT IDS_INCORRECT_FORMAT = 6232;
+
+constexpr DWORD kMaxEdsFileSize = 1000000;
+constexpr size_t kMaxLineLength = 255;
+
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+std::string Trim(const std::string& text)
+{
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && IsBlank(text[b])) ++b;
+    while (e > b && IsBlank(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+std::string Upper(std::string text)
+{
+    NormalizeString(text);
+    return text;
+}
+
+[[noreturn]] void Reject() { ThrowCanException(CCanException::EdsRejected); }
+
+// The number of a numbered key such as "TYPE12" (upper case), 0 when key is
+// not one of the segment keys.
+long SegmentNumber(const std::string& key)
+{
+    static const char* const names[] = {"TYPE", "MAXCNT", "DIR", "RANGE", "PPOFFSET", "MSPECIFIC"};
+    for (const char* name : names) {
+        const std::string n = name;
+        if (key.size() > n.size() && key.compare(0, n.size(), n) == 0) {
+            const std::string digits = key.substr(n.size());
+            if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            return std::stol(digits);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- driver ----------------------------------------------------------------
+
+void CCanDevice::ReloadEds(const std::string& path)
+{
+    // The file is read into a fresh device and taken over only when the whole
+    // import succeeded: a rejected file changes nothing here, and a second
+    // file replaces the first instead of merging with it.
+    auto fresh = std::make_unique<CCanDevice>(TRUE);
+    fresh->m_nodeId = m_nodeId;
+    fresh->m_model = m_model;
+    fresh->m_document = m_document;
+    fresh->m_plc = m_plc;
+    fresh->m_plc.owner = fresh.get();
+    fresh->ImportEds(path);
+    AdoptImport(*fresh);
+}
+
+void CCanDevice::ImportEds(const std::string& path)
+{
+    m_plc.configuredNodeId = 0;
+    m_edsLines.clear();
+    m_edsPath = path;
+    GetLogView().AddEntry("-> Start Parsing EDS File", path, 0);
+    SetImportFlag(1);
+
+    CheckEdsLines();
+    ReadDeviceInfo();
+    ReadFileInfo();
+    ReadObjectList("MandatoryObjects", MandatoryList);
+    ReadObjectList("OptionalObjects", OptionalList);
+    ReadObjectList("ManufacturerObjects", ManufacturerList);
+    ReadDynamicChannels();
+    ReadPlcSection();
+    CreateCompactPdos();
+    BuildPdoList();
+    ReadSupportedModules();
+    ReadObjectLinks();
+    ReadDummyUsage();
+
+    if (CObjDictNode* guardTime = FindNode(0x100C, 0); guardTime && guardTime->IsWritable(FALSE)) {
+        guardTime->SetIntValue(500);
+    }
+    if (CObjDictNode* lifeTime = FindNode(0x100D, 0); lifeTime && lifeTime->IsWritable(FALSE)) {
+        lifeTime->SetIntValue(3);
+    }
+    m_dictChanged = 1;
+    GetLogView().AddEntry("-> Parsing EDS File complete", path, 0);
+    SetImportFlag(0);
+}
+
+void CCanDevice::AdoptImport(CCanDevice& fresh)
+{
+    // The dictionary: every entry moves over; InsertNode makes this device
+    // its owner.
+    ObjectDictionary::Clear();
+    std::vector<CObjDictNode*> entries;
+    entries.reserve(fresh.size());
+    for (const auto& [key, entry] : fresh.GetNodes()) entries.push_back(entry);
+    for (CObjDictNode* entry : entries) {
+        fresh.EraseNode(entry->GetKey(), FALSE);
+        InsertNode(entry);
+    }
+    SetImportFlag(0);
+
+    m_pdoList = std::move(fresh.m_pdoList);
+    m_modules = std::move(fresh.m_modules);
+    for (auto& [number, module] : m_modules) module->SetEntryOwner(this);
+    m_netVars = std::move(fresh.m_netVars);
+    m_deviceInfo = std::move(fresh.m_deviceInfo);
+    m_fileInfo = std::move(fresh.m_fileInfo);
+    m_gsd = std::move(fresh.m_gsd);
+    m_dummyUsage = std::move(fresh.m_dummyUsage);
+    m_edsLines = std::move(fresh.m_edsLines);
+    m_sectionNames = std::move(fresh.m_sectionNames);
+    m_edsFileSize = fresh.m_edsFileSize;
+    m_edsPath = std::move(fresh.m_edsPath);
+    m_plc = std::move(fresh.m_plc);
+    m_plc.owner = this;
+    // The linked modules and their parameter entries belonged to the
+    // dictionary just replaced.
+    m_moduleParams.clear();
+    m_dictChanged = 1;
+}
+
+// ---- line and section checks -----------------------------------------------
+
+void CCanDevice::CheckEdsLines()
+{
+    struct stat status {};
+    const bool measured = ::stat(m_edsPath.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (measured) m_edsFileSize = static_cast<DWORD>(std::min<long long>(status.st_size, 0xFFFFFFFFLL));
+    // A file that cannot be measured, or that exists but cannot be opened
+    // (a folder, no read permission), cannot be imported at all.
+    std::ifstream probe;
+    if (measured) probe.open(m_edsPath, std::ios::binary);
+    if ((!measured && m_edsFileSize == 0) || (measured && !probe.is_open())) {
+        ThrowCanException(CCanException::FileNotOpened);
+    }
+    probe.close();
+
+    if (m_edsFileSize > kMaxEdsFileSize) {
+        GetLogView().AddMessage(IDS_FILE_TOO_BIG, m_edsPath, 0, m_edsPath);
+        Reject();
+    }
+
+    CheckSectionNames();
+
+    std::ifstream in(m_edsPath, std::ios::binary);
+    if (!in.is_open()) ThrowCanException(CCanException::FileNotOpened);
+
+    // Physical lines are read whole, however long, so that every message
+    // names the line the user sees in an editor.
+    std::string raw;
+    int n = 0;
+    while (std::getline(in, raw)) {
+        ++n;
+        const std::string line = Trim(raw);
+        const std::string number = std::to_string(n);
+        if (!line.empty() && line[0] == ';') continue;
+        if (line.size() > kMaxLineLength) {
+            GetLogView().AddMessage(IDS_LINE_TOO_LONG, m_edsPath, n, number);
+            Reject();
+        }
+        const size_t open = line.find('[');
+        const bool hasClose = line.find(']') != std::string::npos;
+        if (open != std::string::npos && open != 0) {
+            GetLogView().AddMessage(IDS_ILLEGAL_SECTION_POSITION, m_edsPath, n, line);
+            Reject();
+        }
+        if ((open == 0 && !hasClose) || (open == std::string::npos && hasClose)) {
+            GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, line);
+            Reject();
+        }
+        const size_t openBlank = line.find("[ ");
+        const size_t blankClose = line.find(" ]");
+        if ((openBlank != std::string::npos && openBlank > 0) || (blankClose != std::string::npos && blankClose > 0)) {
+            GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, line);
+            Reject();
+        }
+        if (open == 0) {
+            std::string name;
+            for (char c : line) {
+                if (c != '[' && c != ']') name += c;
+            }
+            NormalizeString(name);
+            if (m_edsLines.count(name) != 0) {
+                GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, n, line);
+                Reject();
+            }
+            m_edsLines[name] = number;
+            continue;
+        }
+        if (line.empty()) continue;
+        if (line.find('=') == std::string::npos) {
+            GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, number);
+            Reject();
+        }
+    }
+}
+
+void CCanDevice::CheckSectionNames()
+{
+    m_sectionNames.clear();
+    for (std::string name : GetPrivateProfileSectionNames(m_edsFileSize, m_edsPath)) {
+        NormalizeString(name);
+        if (m_sectionNames.count(name) != 0) {
+            GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, 0, name);
+            Reject();
+        }
+        m_sectionNames.emplace(name, name);
+    }
+    static const std::pair<const char*, const char*> required[] = {
+        {"FILEINFO", "FileInfo"}, {"DEVICEINFO", "DeviceInfo"}, {"MANDATORYOBJECTS", "MandatoryObjects"}};
+    for (const auto& [key, shown] : required) {
+        if (m_sectionNames.count(key) == 0) {
+            GetLogView().AddMessage(IDS_SECTION_NOT_FOUND, m_edsPath, 0, shown);
+            Reject();
+        }
+    }
+}
+
+void CCanDevice::MarkSectionRead(const std::string& section)
+{
+    std::string name = section;
+    if (name.find("0x") != std::string::npos) name = name.size() > 2 ? name.substr(2) : std::string();
+    NormalizeString(name);
+    m_sectionNames.erase(name);
+}
+
+void CCanDevice::ReportLeftoverKeys(const EdsKeyList& keys, const std::string& section) const
+{
+    for (const auto& [key, unused] : keys) GetLogView().AddMessage(IDS_UNKNOWN_ENTRY, m_edsPath, 0, key, section);
+}
+
+// ---- description sections --------------------------------------------------
+// A missing key of these sections is not a problem: it takes its default and
+// nothing is logged.
+
+void CCanDevice::ReadDeviceInfo()
+{
+    const std::string section = "DeviceInfo";
+    EdsKeyList keys;
+    ReadSectionKeys(section, &keys, m_edsPath);
+    DeviceInfo& d = m_deviceInfo;
+    auto text = [&](const char* key, int max) { return ReadIniString(section, key, "", max, m_edsPath, &keys, ENTRY_NONE); };
+    auto number = [&](const char* key) { return ReadIniInt(section, key, 0, m_edsPath, &keys, ENTRY_NONE); };
+
+    d.VendorName = text("VendorName", 244);
+    d.ProductName = text("ProductName", 243);
+    d.OrderCode = text("OrderCode", 245);
+    d.ProductVersion = text("ProductVersion", 255);
+    d.ProductRevision = text("ProductRevision", 255);
+    d.LMT_ManufacturerName = text("LMT_ManufacturerName", 255);
+    d.LMT_ProductName = text("LMT_ProductName", 255);
+    d.VendorNumber = number("VendorNumber");
+    d.ProductNumber = number("ProductNumber");
+    d.RevisionNumber = number("RevisionNumber");
+    d.BaudRate_10 = number("BaudRate_10");
+    d.BaudRate_20 = number("BaudRate_20");
+    d.BaudRate_50 = number("BaudRate_50");
+    d.BaudRate_125 = number("BaudRate_125");
+    d.BaudRate_250 = number("BaudRate_250");
+    d.BaudRate_500 = number("BaudRate_500");
+    d.BaudRate_800 = number("BaudRate_800");
+    d.BaudRate_1000 = number("BaudRate_1000");
+    d.SimpleBootUpMaster = number("SimpleBootUpMaster");
+    d.SimpleBootUpSlave = number("SimpleBootUpSlave");
+    d.Granularity = static_cast<BYTE>(number("Granularity"));
+    d.DynamicChannelsSupported = number("DynamicChannelsSupported");
+    d.CompactPDO = static_cast<WORD>(number("CompactPDO"));
+    d.GroupMessaging = number("GroupMessaging");
+    d.NrOfRXPDO = static_cast<BYTE>(number("NrOfRXPDO"));
+    d.NrOfTXPDO = static_cast<BYTE>(number("NrOfTXPDO"));
+    d.LSS_Supported = number("LSS_Supported");
+    d.ExtendedBootUpMaster = number("ExtendedBootUpMaster");
+    d.ExtendedBootUpSlave = number("ExtendedBootUpSlave");
+
+    if (d.CompactPDO != 0 && d.NrOfRXPDO + d.NrOfTXPDO == 0) {
+        GetLogView().AddMessage(IDS_COMPACT_PDO_WITHOUT_PDOS, m_edsPath, 0);
+    }
+    ReportLeftoverKeys(keys, section);
+    MarkSectionRead(section);
+}
+
+void CCanDevice::ReadFileInfo()
+{
+    const std::string section = "FileInfo";
+    EdsKeyList keys;
+    ReadSectionKeys(section, &keys, m_edsPath);
+    auto text = [&](const char* key, int max, const char* def = "") {
+        return ReadIniString(section, key, def, max, m_edsPath, &keys, ENTRY_NONE);
+    };
+    FileInfo& f = m_fileInfo;
+    f.FileName = text("FileName", 255);
+    f.FileVersion = text("FileVersion", 10);
+    f.FileRevision = text("FileRevision", 10);
+    f.EDSVersion = text("EDSVersion", 3, "3.0");
+    f.Description = text("Description", 243);
+    f.CreationTime = text("CreationTime", 20);
+    f.CreationDate = text("CreationDate", 10);
+    f.CreatedBy = text("CreatedBy", 245);
+    f.ModificationTime = text("ModificationTime", 20);
+    f.ModificationDate = text("ModificationDate", 10);
+    f.ModifiedBy = text("ModifiedBy", 244);
+    ReportLeftoverKeys(keys, section);
+    MarkSectionRead(section);
+}
+
+// ---- object lists ----------------------------------------------------------
+
+int CCanDevice::ReadObjectList(const std::string& list, int kind)
+{
+    EdsKeyList keys;
+    ReadSectionKeys(list, &keys, m_edsPath);
+    const int supported = ReadIniInt(list, "SupportedObjects", -1, m_edsPath, &keys, ENTRY_NONE);
+    if (supported == -1) {
+        GetLogView().AddMessage(IDS_ENTRY_NOT_FOUND, m_edsPath, 0, "SUPPORTEDOBJECTS", list);
+        if (kind == ManufacturerList) return 1;
+        Reject();
+    }
+    if (supported > static_cast<int>(keys.size())) {
+        GetLogView().AddMessage(IDS_ENTRY_NOT_FOUND, m_edsPath, 0, "SUPPORTEDOBJECTS", list);
+        Reject();
+    }
+    MarkSectionRead(list);
+
+    for (const auto& [key, unused] : keys) {
+        const std::string name = ReadIniString(list, key, "", 255, m_edsPath, nullptr, ENTRY_NONE);
+        MarkSectionRead(name);
+        auto* entry = new CObjDictNode(this, name, "");
+        const ObjDictKey objectKey = MakeObjDictKey(entry->GetIndex(), 0);
+        const WORD index = entry->GetIndex();
+        // A refused entry is deleted by the dictionary: nothing more is done
+        // with it.
+        if (!AddNode(entry)) continue;
+
+        if (const BYTE compact = entry->GetCompactSubObj(); compact > 0) {
+            for (int i = 1; i <= compact; ++i) AddNode(new CObjDictNode(*entry, i));
+            entry->SetPDOMapping(0);
+        }
+
+        std::map<std::string, std::string> subSections;
+        if (entry->GetSubNumber() != 0 && FindSubSections(index, subSections) > 0) {
+            for (const auto& [subName, unusedValue] : subSections) {
+                MarkSectionRead(subName);
+                const size_t sub0 = subName.find("SUB0");
+                if (sub0 != std::string::npos && sub0 > 0) {
+                    if (CObjDictNode* object = FindNodeByKey(objectKey)) object->ReadSubZero();
+                } else {
+                    AddNode(new CObjDictNode(this, subName, ""));
+                }
+            }
+        }
+    }
+    return 1;
+}
+
+int CCanDevice::FindSubSections(WORD index, std::map<std::string, std::string>& result) const
+{
+    result.clear();
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%xsub", index);
+    const std::string prefix = Upper(buffer);
+    // Names are kept sorted, so the ones with the prefix sit together.
+    for (auto it = m_sectionNames.lower_bound(prefix);
+         it != m_sectionNames.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+        result.emplace(it->first, it->second);
+    }
+    return static_cast<int>(result.size());
+}
+
+// ---- dynamic channels ------------------------------------------------------
+
+void CCanDevice::ReadDynamicChannels()
+{
+    if (m_deviceInfo.DynamicChannelsSupported == 0) return;
+    const std::string section = "DynamicChannels";
+    MarkSectionRead("DYNAMICCHANNELS");
+    EdsKeyList keys;
+    ReadSectionKeys(section, &keys, m_edsPath);
+
+    const int count = ReadIniInt(section, "NrOfSeg", 0, m_edsPath, &keys, ENTRY_NONE);
+    // Segments above the highest one the section describes all read as the
+    // same default segment under the same key; reading one of them gives the
+    // same result as reading them all, however large the count.
+    long described = 0;
+    for (const auto& [key, unused] : keys) described = std::max(described, SegmentNumber(key));
+    const long last = std::min<long>(count, described + 1);
+
+    for (long n = 1; n <= last; ++n) {
+        const std::string s = std::to_string(n);
+        auto number = [&](const std::string& key) { return ReadIniInt(section, key + s, 0, m_edsPath, &keys, ENTRY_NONE); };
+        auto text = [&](const std::string& key, int max) {
+            return ReadIniString(section, key + s, "", max, m_edsPath, &keys, ENTRY_NONE);
+        };
+        NetVarSegment seg;
+        seg.Type = static_cast<DWORD>(number("Type"));
+        seg.MaxCnt = static_cast<DWORD>(number("MaxCnt"));
+        seg.Dir = static_cast<DWORD>(ParseAccessType(text("Dir", 10)));
+
+        const std::string range = text("Range", 50);
+        const size_t dash = range.find('-');
+        if (dash != std::string::npos) {
+            seg.RangeFrom = static_cast<WORD>(ParseNumber(range.substr(0, dash)));
+            seg.RangeTo = static_cast<WORD>(ParseNumber(range.substr(dash + 1)));
+        } else {
+            seg.RangeFrom = 0;
+            seg.RangeTo = static_cast<WORD>(ParseNumber(range));
+        }
+
+        const std::string offset = text("PPOffset", 50);
+        const size_t comma = offset.find(',');
+        if (comma != std::string::npos && comma > 0) {
+            seg.PPOffset = static_cast<WORD>(ParseNumber(offset.substr(0, comma)));
+            seg.PPOffset2 = static_cast<BYTE>(ParseNumber(offset.substr(comma + 1)));
+        } else {
+            seg.PPOffset = static_cast<WORD>(ParseNumber(offset));
+            seg.PPOffset2 = 0;
+        }
+        seg.MSpecific = text("MSpecific", 255);
+
+        auto var = std::make_unique<CCanNetworkVar>(seg);
+        const WORD key = var->GetKey();
+        m_netVars[key] = std::move(var);
+    }
+    ReportLeftoverKeys(keys, section);
+}
+
+// ---- PLC section -----------------------------------------------------------
+
+int CCanDevice::ReadPlcSection()
+{
+    const std::string section = "Dorvane";
+    auto number = [&](const char* key, int def) { return ReadIniInt(section, key, def, m_edsPath, nullptr, ENTRY_NONE); };
+    PlcParams& p = m_plc;
+    p.Generate_WLD = number("Generate_WLD", 0);
+    p.Min_SlotNumber = number("Min_SlotNumber", 1);
+    p.Max_SlotNumber = number("Max_SlotNumber", 32);
+    p.Default_SlotNumber = number("Default_SlotNumber", 1);
+    p.Min_InAddr6000 = number("Min_InAddr6000", 0);
+    p.Max_InAddr6000 = number("Max_InAddr6000", 1023);
+    p.Default_InAddr6000 = number("Default_InAddr6000", 16);
+    p.Min_InBlocks6000 = number("Min_InBlocks6000", 0);
+    p.Max_InBlocks6000 = number("Max_InBlocks6000", 16);
+    p.Default_InBlocks6000 = number("Default_InBlocks6000", 16);
+    p.Min_OutAddr6000 = number("Min_OutAddr6000", 0);
+    p.Max_OutAddr6000 = number("Max_OutAddr6000", 1023);
+    p.Default_OutAddr6000 = number("Default_OutAddr6000", 16);
+    p.Min_OutBlocks6000 = number("Min_OutBlocks6000", 0);
+    p.Max_OutBlocks6000 = number("Max_OutBlocks6000", 16);
+    p.Default_OutBlocks6000 = number("Default_OutBlocks6000", 16);
+    p.Min_InAddrA000 = number("Min_InAddrA000", 0);
+    p.Max_InAddrA000 = number("Max_InAddrA000", 1023);
+    p.Default_InAddrA000 = number("Default_InAddrA000", 128);
+    p.Min_InBlocksA000 = number("Min_InBlocksA000", 0);
+    p.Max_InBlocksA000 = number("Max_InBlocksA000", 80);
+    p.Default_InBlocksA000 = number("Default_InBlocksA000", 80);
+    p.Min_OutAddrA000 = number("Min_OutAddrA000", 0);
+    p.Max_OutAddrA000 = number("Max_OutAddrA000", 1023);
+    p.Default_OutAddrA000 = number("Default_OutAddrA000", 128);
+    p.Min_OutBlocksA000 = number("Min_OutBlocksA000", 0);
+    p.Max_OutBlocksA000 = number("Max_OutBlocksA000", 80);
+    p.Default_OutBlocksA000 = number("Default_OutBlocksA000", 80);
+    p.DeviceProfileText = ReadIniString(section, "DeviceProfile", "0x00000195", 150, m_edsPath, nullptr, ENTRY_NONE);
+    p.DeviceProfile = static_cast<int>(ParseNumber(p.DeviceProfileText));
+    p.PLCStopBehavior = number("PLCStopBehavior", 0);
+    p.SlaveBreakBehavior = number("SlaveBreakBehavior", 0);
+    p.Diagnostic = number("Diagnostic", 1);
+    p.SlaveFailRecovery = number("SlaveFailRecovery", 1);
+    p.ErrorControl = number("ErrorControl", 0);
+    p.EmergencyTelegram = number("EmergencyTelegram", 0);
+    p.CANopenState = number("CANopenState", 0);
+    p.MessageWindow = static_cast<WORD>(number("MessageWindow", 0));
+    MarkSectionRead(section);
+    return 1;
+}
+
+// ---- PDOs --------------------------------------------------------------------
+
+void CCanDevice::CreateCompactPdos()
+{
+    if (m_deviceInfo.CompactPDO == 0) return;
+    for (int n = 0; n < m_deviceInfo.NrOfRXPDO; ++n) CreateCompactPdo(n, 0);
+    for (int n = 0; n < m_deviceInfo.NrOfTXPDO; ++n) CreateCompactPdo(n, 1);
+}
+
+void CCanDevice::CreateCompactPdo(int n, int direction)
+{
+    const WORD comm = static_cast<WORD>(0x1400 + n + 0x400 * direction);
+    AddNode(new CObjDictNode(comm, 0, "PDO Communication parameter", 0, OBJ_RECORD, DT_PDO_COMMUNICATION_PARAMETER,
+                             ACCESS_RW, 0, this));
+    struct Sub {
+        WORD bit;
+        WORD sub;
+        const char* name;
+        int type;
+        DWORD value;
+    };
+    static const Sub subs[] = {
+        {0x01, 1, "COB_ID", DT_UNSIGNED32, 0x80000000u},
+        {0x02, 2, "Transmission type", DT_UNSIGNED8, 255},
+        {0x04, 3, "Inhibit time", DT_UNSIGNED16, 0},
+        {0x08, 4, "Reserved", DT_UNSIGNED8, 0},
+        {0x10, 5, "Event timer", DT_UNSIGNED16, 0},
+    };
+    for (const Sub& s : subs) {
+        if ((m_deviceInfo.CompactPDO & s.bit) == 0) continue;
+        AddNode(new CObjDictNode(comm, s.sub, s.name, static_cast<int>(s.value), OBJ_VAR, s.type, ACCESS_RW, 0, this));
+    }
+    AddNode(new CObjDictNode(static_cast<WORD>(comm + 0x200), 0, "PDO Mapping parameter", 0, OBJ_RECORD,
+                             DT_PDO_MAPPING, ACCESS_RW, 0, this));
+    AddPdoListEntry(comm | static_cast<DWORD>(direction) << 16, n, direction);
+}
+
+void CCanDevice::BuildPdoList()
+{
+    for (DWORD c = 0x1400; c <= 0x15FF; ++c) {
+        if (FindNode(static_cast<WORD>(c), 0)) AddPdoListEntry(c, static_cast<int>(c - 0x1400), 0);
+    }
+    for (DWORD c = 0x1800; c <= 0x19FF; ++c) {
+        if (FindNode(static_cast<WORD>(c), 0)) AddPdoListEntry(c | 0x10000u, static_cast<int>(c - 0x1800), 1);
+    }
+    m_dictChanged = 1;
+}
+
+// ---- modules -----------------------------------------------------------------
+
+int CCanDevice::ReadSupportedModules()
+{
+    if (m_sectionNames.count("SUPPORTEDMODULES") == 0) return 1;
+    const std::string section = "SupportedModules";
+    const int count = ReadIniInt(section, "NrOfEntries", 0, m_edsPath, nullptr, ENTRY_REQUIRED);
+    m_gsd.GSDFileName = ReadIniString(section, "GSDFileName", "", 255, m_edsPath, nullptr, ENTRY_NONE);
+    m_gsd.PrmEntry = ReadIniInt(section, "PrmEntry", 0, m_edsPath, nullptr, ENTRY_NONE);
+    m_gsd.PrmOffset = ReadIniInt(section, "PrmOffset", 2, m_edsPath, nullptr, ENTRY_NONE);
+    // Modules are numbered by a WORD.
+    const int last = std::min(count, 0xFFFF);
+    for (int i = 1; i <= last; ++i) {
+        m_modules[static_cast<WORD>(i)] = std::make_unique<CCanModule>(this, i, m_edsPath, m_sectionNames);
+    }
+    return 1;
+}
+
+// ---- object links and dummy usage ----------------------------------------------
+
+void CCanDevice::ReadObjectLinks()
+{
+    // Copied: reading keeps the names, but the loop must not depend on it.
+    const SectionNameMap names = m_sectionNames;
+    for (const auto& [name, unused] : names) {
+        const size_t p = name.find("OBJECTLINKS");
+        if (p == std::string::npos || p == 0) continue;
+        const WORD index = static_cast<WORD>(ParseNumber("0x" + name.substr(0, p)));
+        if (index == 0) continue;
+
+        EdsKeyList keys;
+        ReadSectionKeys(name, &keys, m_edsPath);
+        const int count = ReadIniInt(name, "ObjectLinks", -1, m_edsPath, &keys, ENTRY_NONE);
+        if (count == -1 || count > static_cast<int>(keys.size())) {
+            GetLogView().AddMessage(IDS_ENTRY_NOT_FOUND, m_edsPath, 0, "ObjectLinks", name);
+            Reject();
+        }
+        for (const auto& [key, unusedValue] : keys) {
+            const std::string value = ReadIniString(name, key, "", 255, m_edsPath, nullptr, ENTRY_NONE);
+            if (CObjDictNode* object = FindNode(index, 0)) object->AddLink(static_cast<WORD>(ParseNumber(value)));
+        }
+    }
+}
+
+void CCanDevice::ReadDummyUsage()
+{
+    if (m_sectionNames.count("DUMMYUSAGE") != 0) MarkSectionRead("DUMMYUSAGE");
+    for (int k = 1; k <= 9; ++k) {
+        const std::string key = "Dummy000" + std::to_string(k);
+        m_dummyUsage[static_cast<WORD>(k)] =
+            static_cast<WORD>(ReadIniInt("DummyUsage", key, 0, m_edsPath, nullptr, ENTRY_NONE));
+    }
+}
