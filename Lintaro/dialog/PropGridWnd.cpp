@@ -1,0 +1,3 @@
+#include "PropGridWnd.h"
+
+CPropGridWnd::CPropGridWnd(QWidget* parent) : QTableWidget(parent) {}
