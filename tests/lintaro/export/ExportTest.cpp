@@ -8,6 +8,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Model.h"
@@ -15,6 +16,9 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A copy would share the model's tables and free them twice.
+static_assert(!std::is_copy_constructible_v<CModel> && !std::is_copy_assignable_v<CModel>);
 
 const std::string kFixture = std::string(DORVANE_FIXTURES_DIR) + "/gsd/io_block.gsd";
 
