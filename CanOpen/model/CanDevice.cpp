@@ -132,7 +132,7 @@ void CCanDevice::ClearSubExtended(WORD index)
     }
     if (object) object->ResetSubCount();
 
-    for (const auto& [pdoKey, pdo] : m_pdoList) {
+    for (const auto& [pdoKey, pdo] : GetPdoMap()) {
         const WORD mappingIndex = static_cast<WORD>((pdoKey & 0xFFFFu) + 0x200);
         for (WORD sub = 1; sub <= 8; ++sub) {
             const CObjDictNode* mapping = FindNode(mappingIndex, sub);
@@ -231,13 +231,21 @@ void CCanDevice::OnAttach(DiagramComponent* container)
 
 // ---- PDO list ------------------------------------------------------------
 
-void CCanDevice::AddPdoListEntry(DWORD key, int number, int direction)
+void CCanDevice::AddPdoListEntry(DWORD key, int number, int direction) { AddPdo(this, key, number, direction); }
+
+std::map<DWORD, PdoListEntry> CCanDevice::GetPdoList() const
 {
-    m_pdoList[key] = PdoListEntry{number, direction};
+    std::map<DWORD, PdoListEntry> list;
+    for (const auto& [key, pdo] : GetPdoMap()) {
+        const int direction = static_cast<int>((key >> 16) & 0xFF);
+        list[key] = PdoListEntry{static_cast<int>(key & 0xFFFF) - 0x1400 - 0x400 * direction, direction};
+    }
+    return list;
 }
 
 int CCanDevice::CountPdos(int direction) const
 {
-    return static_cast<int>(std::count_if(m_pdoList.begin(), m_pdoList.end(),
-                                           [direction](const auto& p) { return p.second.direction == direction; }));
+    std::vector<CCanPdo*> pdos;
+    GetPdos(pdos, direction, TRUE);
+    return static_cast<int>(pdos.size());
 }

@@ -3,6 +3,7 @@
 // the node's object dictionary. It holds everything the program learned from
 // the node's EDS file (description records, PLC block, modules, network
 // variables, DUMMYUSAGE), its node id and its picture.
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,9 +13,12 @@
 #include "CanComponent.h"
 #include "CanModule.h"
 #include "CanNetworkVar.h"
+#include "DevicePins.h"
 #include "DeviceRecords.h"
 #include "EdsIni.h"
+#include "EdsInfo.h"
 #include "ObjectDictionary.h"
+#include "PDOHolder.h"
 
 class CCanOpen4Doc;
 class DiagramLink;
@@ -38,7 +42,7 @@ struct PdoListEntry {
     int direction = 0;
 };
 
-class CCanDevice : public CCanComponent, public ObjectDictionary {
+class CCanDevice : public CCanComponent, public ObjectDictionary, public PDOHolder {
     DECLARE_SERIAL(CCanDevice)
 
 public:
@@ -108,10 +112,48 @@ public:
     void OnAttach(DiagramComponent* container) override;
 
     // ---- the PDO list of the import ----
-    // Keyed by communication index | direction << 16.
-    const std::map<DWORD, PdoListEntry>& GetPdoList() const { return m_pdoList; }
+    // Number and direction of every PDO, keyed by its PdoKey.
+    std::map<DWORD, PdoListEntry> GetPdoList() const;
     // Number of PDOs of the direction (0 receive, 1 transmit).
     int CountPdos(int direction) const;
+
+    // ---- PDOs, pins, network variables ----
+    // Rebuild the transmit / receive pins of the connection matrix.
+    int UpdateTxPins();
+    int UpdateRxPins();
+    DevicePins& GetTxPins() { return m_txPins; }
+    DevicePins& GetRxPins() { return m_rxPins; }
+    // FALSE when a connected PDO of the device uses the identifier of cobId.
+    BOOL IsCobIdFree(DWORD cobId) const;
+    // An unconnected PDO of the direction whose mapping can take an object:
+    // the first that maps nothing yet, else the first with a writable mapping.
+    CCanPdo* FindFreePdo(int direction) const;
+    CCanPdo* FindUnconnectedPdo(int direction) const;
+    // Upper bound of the communication indexes of the direction to search.
+    WORD GetPdoIndexBound(int direction) const;
+    // index << 16 | sub << 8 | bit size of entry (index, sub); 0 without it.
+    DWORD MakeMappingEntry(WORD index, WORD sub) const;
+    // Copies the network-variable segments (still owned by the device).
+    void GetNetworkVars(std::map<WORD, CCanNetworkVar*>& vars) const;
+    // Creates variable "NV_" + name in the segment for dataType and access,
+    // else in the first compatible one; its key, 0 when none takes it.
+    ObjDictKey AddNetworkVariable(int dataType, int access, const std::string& name);
+    // Lays the network variables of the connected PDOs out as the device's
+    // process image (devices with dynamic channels only).
+    void RebuildProcessImage();
+    void RemoveProcessImageEntries();
+    void AddUnusedNv(WORD index, WORD sub);
+    void RelinkPdoPartners();
+    __eds_info__ GetEdsInfo() const;
+    // The module parameter entries of one linked module.
+    void CollectModulePrmNodes(DWORD moduleKey, std::list<CObjDictNode*>& nodes) const;
+    BOOL HasModifiedModulePrms(DWORD moduleKey) const;
+
+    // ---- link to the group ----
+    void AttachLink(DiagramLink* link);
+    // Routes the link: from the group's port across, then down to the device.
+    void AttachLinkGeometry();
+    void Refresh() override;
 
     // ---- accessors ----
     int GetNodeId() const { return m_nodeId; }
@@ -148,8 +190,10 @@ public:
     }
 
 private:
-    // Records one PDO of the PDO list (an entry under the key is replaced).
+    // Makes PDO number of the direction under key (a PDO under the key is
+    // replaced).
     void AddPdoListEntry(DWORD key, int number, int direction);
+    void UpdatePins(DevicePins& pins, WORD first, WORD end, int direction);
     // The import proper, run on a fresh device.
     void ImportEds(const std::string& path);
     // Takes over what a successful import into fresh produced.
@@ -159,6 +203,8 @@ private:
                         std::vector<WORD>& path);
 
     ModuleParamList m_moduleParams;
+    DevicePins m_txPins;
+    DevicePins m_rxPins;
     DiagramLink* m_link = nullptr;
     PlcParams m_plc;
     std::map<std::string, std::string> m_edsLines;
@@ -182,5 +228,4 @@ private:
     CCanOpen4Doc* m_document = nullptr;
     DiagramModel* m_model = nullptr;
     int m_rangeLo1 = 0, m_rangeHi1 = 0, m_rangeLo2 = 0, m_rangeHi2 = 0, m_rangeSpare = 0;
-    std::map<DWORD, PdoListEntry> m_pdoList;
 };

@@ -127,7 +127,6 @@ void CCanDevice::AdoptImport(CCanDevice& fresh)
     }
     SetImportFlag(0);
 
-    m_pdoList = std::move(fresh.m_pdoList);
     m_modules = std::move(fresh.m_modules);
     for (auto& [number, module] : m_modules) module->SetEntryOwner(this);
     m_netVars = std::move(fresh.m_netVars);
@@ -144,6 +143,10 @@ void CCanDevice::AdoptImport(CCanDevice& fresh)
     // The linked modules and their parameter entries belonged to the
     // dictionary just replaced.
     m_moduleParams.clear();
+    // The PDOs made during the import belong to the fresh device: this
+    // device's PDOs and pins are made again from the dictionary it took over.
+    ClearPdos();
+    BuildPdoList();
     m_dictChanged = 1;
 }
 
@@ -546,6 +549,8 @@ void CCanDevice::BuildPdoList()
         if (FindNode(static_cast<WORD>(c), 0)) AddPdoListEntry(c | 0x10000u, static_cast<int>(c - 0x1800), 1);
     }
     m_dictChanged = 1;
+    UpdateTxPins();
+    UpdateRxPins();
 }
 
 // ---- modules -----------------------------------------------------------------

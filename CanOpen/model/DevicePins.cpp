@@ -1,0 +1,7 @@
+#include "DevicePins.h"
+
+void DevicePins::Clear()
+{
+    mappable.clear();
+    pdoMap.clear();
+}
