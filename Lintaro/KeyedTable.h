@@ -6,6 +6,7 @@
 // text wins when several equal a cell, follow from this order, so it is kept
 // exactly rather than left to a standard container.
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,38 +19,36 @@ public:
     // value (the old one is destroyed).
     void SetAt(Key key, Value value)
     {
-        auto& bucket = buckets_[BucketOf(key)];
-        for (auto& entry : bucket) {
-            if (entry.first == key) {
-                entry.second = std::move(value);
-                return;
-            }
+        if (Value* existing = Lookup(key)) {
+            *existing = std::move(value);
+            return;
         }
         // Buckets are kept oldest first; walking runs them backwards.
+        auto& bucket = buckets_[BucketOf(key)];
+        positions_.emplace(key, bucket.size());
         bucket.emplace_back(key, std::move(value));
-        ++count_;
     }
 
+    // Found through an index, so that files with very many entries still read
+    // in linear time.
     const Value* Lookup(Key key) const
     {
-        for (const auto& entry : buckets_[BucketOf(key)])
-            if (entry.first == key) return &entry.second;
-        return nullptr;
+        const auto it = positions_.find(key);
+        return it == positions_.end() ? nullptr : &buckets_[BucketOf(key)][it->second].second;
     }
     Value* Lookup(Key key)
     {
-        for (auto& entry : buckets_[BucketOf(key)])
-            if (entry.first == key) return &entry.second;
-        return nullptr;
+        const auto it = positions_.find(key);
+        return it == positions_.end() ? nullptr : &buckets_[BucketOf(key)][it->second].second;
     }
 
-    std::size_t GetCount() const { return count_; }
-    bool IsEmpty() const { return count_ == 0; }
+    std::size_t GetCount() const { return positions_.size(); }
+    bool IsEmpty() const { return positions_.empty(); }
 
     void RemoveAll()
     {
         for (auto& bucket : buckets_) bucket.clear();
-        count_ = 0;
+        positions_.clear();
     }
 
     // Calls f(key, value) in walking order; f returns false to stop early.
@@ -65,5 +64,5 @@ private:
     static unsigned BucketOf(Key key) { return static_cast<unsigned>((static_cast<unsigned long long>(key) >> 4) % kBuckets); }
 
     std::vector<std::pair<Key, Value>> buckets_[kBuckets];
-    std::size_t count_ = 0;
+    std::unordered_map<Key, std::size_t> positions_;  // key -> place in its bucket
 };

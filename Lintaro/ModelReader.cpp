@@ -2,7 +2,9 @@
 // keywords, text lists, parameter definitions and modules. Everything else in
 // the file is ignored.
 #include <cstdio>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "CanTypes.h"
 #include "GsdText.h"
@@ -211,6 +213,7 @@ int CModel::ParseFile()
         }
         if (module) {
             if (StartsWith(key, "ENDMODULE")) {
+                module->ApplyConstants();
                 const auto index = static_cast<std::uint16_t>(module->index);
                 moduleTable.SetAt(index, std::move(module));
                 refCounter = 0;
@@ -218,7 +221,6 @@ int CModel::ParseFile()
                 int length = GetIntValue(line, -1);
                 if (length < 0 || length > kMaxModuleBytes) length = 0;
                 module->dataLen = length;
-                module->ApplyConstants();
             } else if (StartsWith(key, "EXT_USER_PRM_DATA_CONST")) {
                 AssignModulePrmConst(line, module.get());
             } else if (StartsWith(key, "EXT_USER_PRM_DATA_REF")) {
@@ -235,7 +237,17 @@ int CModel::ParseFile()
 
 int CModel::AssignMandatoryData(std::string line)
 {
-    for (const HeaderKeyword& entry : kHeaderKeywords) {
+    // Every line meets this test, so the line is normalised once and only a
+    // keyword it begins with is handed on.
+    static const std::vector<std::string> upperKeywords = [] {
+        std::vector<std::string> upper;
+        for (const HeaderKeyword& entry : kHeaderKeywords) upper.push_back(Normalized(entry.keyword));
+        return upper;
+    }();
+    const std::string normalized = Normalized(line);
+    for (std::size_t i = 0; i < std::size(kHeaderKeywords); ++i) {
+        if (!StartsWith(normalized, upperKeywords[i])) continue;
+        const HeaderKeyword& entry = kHeaderKeywords[i];
         const int matched = entry.number ? AssignParam(line, entry.keyword, header.*entry.number, 0)
                                          : AssignParam(line, entry.keyword, header.*entry.text, std::string());
         if (matched) return 1;
@@ -343,8 +355,9 @@ int CModel::AssignModulePrmConst(std::string line, CModule* module)
         if (comma > start) bytes.push_back(static_cast<std::uint8_t>(ParseNumber(values.substr(start, comma - start))));
         start = comma + 1;
     }
+    // The bytes are built when the module ends, whatever the order of its
+    // length and constant lines.
     module->constants.emplace_back(static_cast<std::uint32_t>(offset), std::move(bytes));
-    module->ApplyConstants();
     return 1;
 }
 

@@ -46,8 +46,8 @@ public:
 private:
     friend class CModel;
 
-    // Rebuilds the bytes from the length and the constant lines seen so far,
-    // so the lines may come in any order.
+    // Builds the bytes from the length and the constant lines of the module's
+    // block, so those lines may come in any order.
     void ApplyConstants();
 
     std::vector<std::uint8_t> bytes;
