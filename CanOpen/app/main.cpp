@@ -1,11 +1,11 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "CanOpen4App.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Dorvane"));
-    window.showMaximized();
-    return app.exec();
+    if (!CCanOpen4App::CheckDisplay(argc, argv)) return 1;
+    QApplication qt(argc, argv);
+    CCanOpen4App app;
+    return app.Run();
 }

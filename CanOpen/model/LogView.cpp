@@ -207,7 +207,7 @@ struct CLogView::Impl {
         std::fclose(out);
     }
 
-    bool ReopenProgramLog()
+    bool ReopenProgramLog(bool keepContents)
     {
         std::lock_guard<std::recursive_mutex> handling(handleMutex);
         if (programLog != nullptr) {
@@ -218,7 +218,7 @@ struct CLogView::Impl {
         std::string path, extension;
         const int mode = ReadSettings(path, extension);
         if (path.empty() || mode == 0) return false;
-        programLog = std::fopen(path.c_str(), mode == 2 ? "w" : "a");
+        programLog = std::fopen(path.c_str(), mode == 2 && !keepContents ? "w" : "a");
         return programLog != nullptr;
     }
 
@@ -363,7 +363,7 @@ void CLogView::Shutdown()
     }
 }
 
-bool CLogView::OnSettingsChanged() { return m_impl->ReopenProgramLog(); }
+bool CLogView::OnSettingsChanged(bool keepContents) { return m_impl->ReopenProgramLog(keepContents); }
 
 bool CLogView::IsProgramLogOpen() const
 {

@@ -111,7 +111,10 @@ public:
     // without a path). Overwrite mode
     // also starts every device log anew the first time it is written after
     // this call. Returns true when the program log is open.
-    bool OnSettingsChanged();
+    // keepContents opens the program log for appending in every mode: the
+    // settings came from a project being opened, and opening a file must not
+    // empty a log file that the file names.
+    bool OnSettingsChanged(bool keepContents = false);
     bool IsProgramLogOpen() const;
 
     // "Clear Window": deletes all rows of every sink; file ids are kept.

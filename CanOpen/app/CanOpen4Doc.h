@@ -1,0 +1,100 @@
+#pragma once
+// The document of one project: its file, its title and modified flag, the
+// project record (a header with the log settings, then the network's record),
+// and the channel through which the network sends view hints to the
+// project's views.
+#include <QObject>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "AppMessages.h"
+#include "CmdTarget.h"
+#include "WinTypes.h"
+
+class CArchive;
+class CChildFrame;
+class CCanOpen3Controller;
+class CObject;
+class CView;
+
+class CCanOpen4Doc : public QObject, public CCmdTarget {
+    Q_OBJECT
+public:
+    CCanOpen4Doc();
+    ~CCanOpen4Doc() override;
+
+    // Project record, both directions.
+    virtual void Serialize(CArchive& ar);
+
+    // Life cycle. Each returns false when the step failed (nothing changed
+    // on disk or in the document's path then).
+    virtual bool OnNewDocument();
+    virtual bool OnOpenDocument(const std::string& path);
+    virtual bool OnSaveDocument(const std::string& path);
+    virtual void OnCloseDocument();
+    // Asks "Save changes to ...?" for a modified project; false when the user
+    // cancelled or the save failed, so the project must stay open.
+    virtual bool SaveModified();
+    virtual bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true);
+
+    // Save and Save As: asks for a file name when replace is set or the
+    // project has none yet; false when cancelled or failed.
+    bool DoSave(const std::string& path, bool replace = true);
+    bool DoFileSave();
+
+    const std::string& GetPathName() const { return m_path; }
+    // Sets the file of the document, its title (the file name) and, when
+    // addToRecent, the recent-file list.
+    void SetPathName(const std::string& path, bool addToRecent = true);
+    const QString& GetTitle() const { return m_title; }
+    void SetTitle(const QString& title);
+
+    // Hints to every view of the document but sender.
+    void UpdateAllViews(const void* sender, ViewHint hint, CObject* object = nullptr);
+    // The network's and PDOs' way to reach the views (sender null).
+    void UpdateViews(ViewHint hint, const void* sender, CObject* object);
+
+    // Called on every activation change of the project's window.
+    void RefreshPanes(bool deactivating);
+
+    // True while a project being opened applies the log settings it carries
+    // (the program log is then reopened without emptying it).
+    static bool IsApplyingProjectLogSettings();
+
+    // The document of the active project window, or null.
+    static CCanOpen4Doc* GetActiveDoc();
+
+    // The diagram controller of the Layout view (null until that view exists).
+    CCanOpen3Controller* GetController() const { return m_controller; }
+    void SetController(CCanOpen3Controller* controller) { m_controller = controller; }
+
+    // Views attach themselves (CView::SetDocument).
+    void AddView(CView* view);
+    void RemoveView(CView* view);
+    const std::vector<CView*>& GetViews() const { return m_views; }
+
+    // The project window showing the document (set by the application).
+    CChildFrame* GetFrame() const { return m_frame; }
+    void SetFrame(CChildFrame* frame) { m_frame = frame; }
+
+signals:
+    void titleChanged();
+    void modifiedChanged(bool modified);
+
+private:
+    void ReportLoadError(const std::string& path, const std::string& reason, bool damaged) const;
+    void ReportSaveError(const std::string& path, const std::string& reason) const;
+
+    std::string m_path;
+    QString m_title;
+    bool m_modified = false;
+    CCanOpen3Controller* m_controller = nullptr;
+    CChildFrame* m_frame = nullptr;
+    std::vector<CView*> m_views;
+    // The network's part of the project file. Until the network model reads
+    // and writes its own record, the bytes a project carries after the header
+    // are kept unchanged so that saving never drops them.
+    std::vector<BYTE> m_networkRecord;
+};

@@ -1,0 +1,89 @@
+#include "OutputControlBar.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTabWidget>
+
+#include "CommandIds.h"
+#include "DisplayText.h"
+#include "LogWindow.h"
+#include "StringTable.h"
+
+namespace {
+QWidget* EmptyPage()
+{
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    return page;
+}
+}  // namespace
+
+OutputControlBar::OutputControlBar(QWidget* parent) : QDockWidget(QStringLiteral("Output Window"), parent)
+{
+    setObjectName(QStringLiteral("OutputWindow"));
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->setDocumentMode(true);
+    setWidget(m_tabs);
+
+    m_tabs->addTab(EmptyPage(), QStringLiteral("Device browser"));
+    m_tabs->addTab(EmptyPage(), QStringLiteral("PDO"));
+    m_logView = new LogWindow(m_tabs);
+    m_logView->setObjectName(QStringLiteral("LogWindow%1").arg(kLogWindowId));
+    m_tabs->addTab(m_logView, QStringLiteral("Logging"));
+    m_tabs->addTab(EmptyPage(), QStringLiteral("Process Picture"));
+    m_tabs->setCurrentIndex(0);
+}
+
+std::intptr_t OutputControlBar::OnAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    switch (msg) {
+    case WM_SELECT_PANE_TAB:
+        // "Process Picture" is only ever chosen by the user.
+        if (wParam > 2 || static_cast<int>(wParam) >= m_tabs->count()) return -1;
+        m_tabs->setCurrentIndex(static_cast<int>(wParam));
+        return 0;
+    case WM_RESET_PANES:
+    case WM_SHOW_DEVICE:
+    case WM_DEVICE_ADDED:
+    case WM_DEVICE_REMOVED:
+    case WM_PDO_CONNECTION_CHANGED:
+        for (int i = 0; i < m_tabs->count(); ++i) SendAppMessage(m_tabs->widget(i), msg, wParam, lParam);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void OutputControlBar::ShowDevice(CCanDevice* device)
+{
+    for (int i = 0; i < m_tabs->count(); ++i)
+        SendAppMessage(m_tabs->widget(i), WM_SHOW_DEVICE, 0, reinterpret_cast<std::intptr_t>(device));
+}
+
+void OutputControlBar::SelectPage(int index)
+{
+    if (index >= 0 && index < m_tabs->count()) m_tabs->setCurrentIndex(index);
+}
+
+void OutputControlBar::BuildContextMenu(QMenu& menu)
+{
+    menu.addAction(QStringLiteral("Hide"), this, &QWidget::hide);
+    menu.addSeparator();
+    QAction* clear = menu.addAction(ToDisplayText(LoadStringById(cmd::ID_CLEAR_WINDOW)));
+    clear->setData(cmd::ID_CLEAR_WINDOW);
+    LogWindow* log = m_logView;
+    CCmdUI ui;
+    clear->setEnabled(log != nullptr && log->OnUpdateCmdMsg(cmd::ID_CLEAR_WINDOW, ui) && ui.enabled);
+    connect(clear, &QAction::triggered, this, [log] {
+        if (log != nullptr) log->OnCmdMsg(cmd::ID_CLEAR_WINDOW);
+    });
+}
+
+void OutputControlBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    BuildContextMenu(menu);
+    menu.exec(event->globalPos());
+}

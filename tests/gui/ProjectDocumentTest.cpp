@@ -1,0 +1,348 @@
+// The project document: new, open, save and close with the header record and
+// the network's record; the save prompt; failed saves; the log settings a
+// project carries; the views' hints; the active document.
+#include <QMdiArea>
+#include <QTest>
+
+#include "CanOpen4Doc.h"
+#include "ChildFrame.h"
+#include "CommandIds.h"
+#include "LogView.h"
+#include "MainFrame.h"
+#include "RecordingAppEvents.h"
+#include "ScriptedMessageBox.h"
+#include "ShellTestSupport.h"
+#include "View.h"
+
+namespace {
+
+class HintView : public CView {
+public:
+    struct Seen {
+        ViewHint hint;
+        const void* sender;
+        CObject* object;
+    };
+    void OnUpdate(const void* sender, ViewHint hint, CObject* object) override { seen.push_back({hint, sender, object}); }
+    std::vector<Seen> seen;
+};
+
+std::string LogPathSetting()
+{
+    std::string path, extension;
+    GetLogSettings(path, extension);
+    return path;
+}
+
+}  // namespace
+
+class ProjectDocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void saveWritesHeaderAndReloads();
+    void networkRecordKeptThroughSave();
+    void headerVersionZeroKeepsLogSettings();
+    void loadingAnnouncesLogSettingsOnce();
+    void openingDoesNotEmptyTheProgramLog();
+    void openingDoesNotEmptyTheProgramLogWithoutMainWindow();
+    void savePromptOnClose_data();
+    void savePromptOnClose();
+    void failedSaveKeepsOldFile();
+    void damagedFileLeavesNoDocument();
+    void newDocumentWithoutMainWindow();
+    void viewsGetHintsButSender();
+    void activeDocumentFollowsWindows();
+    void openingOpenFileActivatesIt();
+
+private:
+    std::unique_ptr<TempSettings> m_settings;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedMessageBox> m_boxes;
+    std::unique_ptr<ScriptedFileDialogs> m_dialogs;
+    std::unique_ptr<CCanOpen4App> m_app;
+};
+
+void ProjectDocumentTest::init()
+{
+    m_settings = std::make_unique<TempSettings>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_boxes = std::make_unique<ScriptedMessageBox>();
+    m_dialogs = std::make_unique<ScriptedFileDialogs>();
+    SetLogSettings(0, "", "");
+    m_app = std::make_unique<CCanOpen4App>();
+    QVERIFY(m_app->InitInstance({"Dorvane"}));
+}
+
+void ProjectDocumentTest::cleanup()
+{
+    m_app.reset();
+    ProcessDeferredDeletes();
+    SetLogSettings(0, "", "");
+    m_dialogs.reset();
+    m_boxes.reset();
+    m_dir.reset();
+    m_settings.reset();
+}
+
+void ProjectDocumentTest::saveWritesHeaderAndReloads()
+{
+    const std::string logPath = m_dir->filePath("program.log").toStdString();
+    SetLogSettings(2, logPath, ".txt");
+    CCanOpen4Doc* doc = m_app->GetDocuments().at(0);
+    doc->SetModifiedFlag();
+    const QString path = m_dir->filePath("cell");  // the extension is added
+    m_dialogs->Answer(path);
+    QVERIFY(m_app->GetMainFrame()->ExecuteCommand(cmd::ID_FILE_SAVE));
+    QCOMPARE(m_dialogs->asked.size(), std::size_t(1));
+    QCOMPARE(m_dialogs->asked[0].filter, QString("TARN CANopen Project (*.dvx)"));
+    QCOMPARE(QString::fromStdString(doc->GetPathName()), path + ".dvx");
+    QCOMPARE(doc->GetTitle(), QString("cell.dvx"));
+    QVERIFY(!doc->IsModified());
+    QCOMPARE(ReadBytes(path + ".dvx"), ProjectBytes(1, 2, logPath, ".txt"));
+
+    // A second save goes to the same file without asking.
+    QVERIFY(m_app->GetMainFrame()->ExecuteCommand(cmd::ID_FILE_SAVE));
+    QCOMPARE(m_dialogs->asked.size(), std::size_t(1));
+
+    QVERIFY(m_app->CloseDocument(doc));
+    ProcessDeferredDeletes();
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(0));
+    SetLogSettings(0, "", "");
+
+    CCanOpen4Doc* reopened = m_app->OpenDocumentFile((path + ".dvx").toStdString());
+    QVERIFY(reopened != nullptr);
+    std::string readPath, readExtension;
+    QCOMPARE(GetLogSettings(readPath, readExtension), 2);
+    QCOMPARE(readPath, logPath);
+    QCOMPARE(readExtension, std::string(".txt"));
+    QVERIFY(!reopened->IsModified());
+    QCOMPARE(m_boxes->shown.size(), std::size_t(0));
+}
+
+void ProjectDocumentTest::networkRecordKeptThroughSave()
+{
+    QByteArray tail;
+    for (int i = 0; i < 300; ++i) tail.append(static_cast<char>(i * 7));
+    const QString in = m_dir->filePath("in.dvx");
+    const QByteArray original = ProjectBytes(1, 1, "/var/tmp/plant.log", "log", tail);
+    QVERIFY(WriteBytes(in, original));
+    CCanOpen4Doc* doc = m_app->OpenDocumentFile(in.toStdString());
+    QVERIFY(doc != nullptr);
+    const QString out = m_dir->filePath("out.dvx");
+    m_dialogs->Answer(out);
+    QVERIFY(m_app->GetMainFrame()->ExecuteCommand(cmd::ID_FILE_SAVE_AS));
+    QCOMPARE(ReadBytes(out), original);
+    QCOMPARE(QString::fromStdString(doc->GetPathName()), out);
+}
+
+void ProjectDocumentTest::headerVersionZeroKeepsLogSettings()
+{
+    SetLogSettings(1, m_dir->filePath("keep.log").toStdString(), "log");
+    RecordingAppEvents events;
+    events.onMessage = [this](AppMessage m, std::uintptr_t w, std::intptr_t l) { return m_app->SendMessage(m, w, l); };
+    const QString path = m_dir->filePath("old.dvx");
+    QVERIFY(WriteBytes(path, ProjectBytes(0, 0, "", "")));
+    QVERIFY(m_app->OpenDocumentFile(path.toStdString()) != nullptr);
+    QCOMPARE(LogPathSetting(), m_dir->filePath("keep.log").toStdString());
+    QCOMPARE(events.Count(WM_LOG_SETTINGS_CHANGED), std::size_t(0));
+}
+
+void ProjectDocumentTest::loadingAnnouncesLogSettingsOnce()
+{
+    const std::string logPath = m_dir->filePath("same.log").toStdString();
+    SetLogSettings(1, logPath, "log");
+    RecordingAppEvents events;
+    events.onMessage = [this](AppMessage m, std::uintptr_t w, std::intptr_t l) { return m_app->SendMessage(m, w, l); };
+    const QString path = m_dir->filePath("same.dvx");
+    QVERIFY(WriteBytes(path, ProjectBytes(1, 1, logPath, "log")));
+    QVERIFY(m_app->OpenDocumentFile(path.toStdString()) != nullptr);
+    QCOMPARE(events.Count(WM_LOG_SETTINGS_CHANGED), std::size_t(1));
+    // The main window passed it on to the log window, which opened the log.
+    QVERIFY(GetLogView().IsProgramLogOpen());
+}
+
+void ProjectDocumentTest::openingDoesNotEmptyTheProgramLog()
+{
+    const QString logPath = m_dir->filePath("program.log");
+    QVERIFY(WriteBytes(logPath, "earlier line\n"));
+    const QString path = m_dir->filePath("overwrite.dvx");
+    QVERIFY(WriteBytes(path, ProjectBytes(1, 2, logPath.toStdString(), "log")));
+    QVERIFY(m_app->OpenDocumentFile(path.toStdString()) != nullptr);
+    std::string ignored;
+    QCOMPARE(GetLogSettings(ignored, ignored), 2);  // the project's mode is kept
+    QVERIFY(GetLogView().IsProgramLogOpen());
+    GetLogView().AddEntry("after opening", "", 0);
+    GetLogView().Flush();
+    QCOMPARE(ReadBytes(logPath), QByteArray("earlier line\nafter opening\n"));
+
+    // Applying the settings (not opening a project) still starts it anew.
+    SetLogSettings(2, logPath.toStdString(), "log");
+    QCOMPARE(ReadBytes(logPath), QByteArray());
+}
+
+void ProjectDocumentTest::openingDoesNotEmptyTheProgramLogWithoutMainWindow()
+{
+    m_app.reset();
+    ProcessDeferredDeletes();
+    QVERIFY(GetAppEvents() == nullptr);
+    const QString logPath = m_dir->filePath("alone.log");
+    QVERIFY(WriteBytes(logPath, "kept\n"));
+    const QString path = m_dir->filePath("alone.dvx");
+    QVERIFY(WriteBytes(path, ProjectBytes(1, 2, logPath.toStdString(), "log")));
+    CCanOpen4Doc doc;
+    QVERIFY(doc.OnOpenDocument(path.toStdString()));
+    QVERIFY(GetAppEvents() == nullptr);
+    QVERIFY(GetLogView().IsProgramLogOpen());
+    QCOMPARE(ReadBytes(logPath), QByteArray("kept\n"));
+}
+
+void ProjectDocumentTest::savePromptOnClose_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("cancel") << IDCANCEL << false << false;
+    QTest::newRow("no") << IDNO << true << false;
+    QTest::newRow("yes") << IDYES << true << true;
+}
+
+void ProjectDocumentTest::savePromptOnClose()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, written);
+    CCanOpen4Doc* doc = m_app->GetDocuments().at(0);
+    doc->SetModifiedFlag();
+    const QString path = m_dir->filePath("prompted.dvx");
+    m_boxes->Answer(answer);
+    m_dialogs->Answer(path);
+    QCOMPARE(m_app->CloseDocument(doc), closed);
+    ProcessDeferredDeletes();
+    QCOMPARE(m_boxes->shown.size(), std::size_t(1));
+    QCOMPARE(m_boxes->shown[0].text, std::string("Save changes to DVN1?"));
+    QCOMPARE(m_boxes->shown[0].style & MB_TYPEMASK, MB_YESNOCANCEL);
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(closed ? 0 : 1));
+    QCOMPARE(QFile::exists(path), written);
+
+    // A project without changes closes without a question.
+    CCanOpen4Doc* clean = m_app->OnFileNew();
+    QVERIFY(m_app->CloseDocument(clean));
+    QCOMPARE(m_boxes->shown.size(), std::size_t(1));
+}
+
+void ProjectDocumentTest::failedSaveKeepsOldFile()
+{
+    const QString path = m_dir->filePath("kept.dvx");
+    const QByteArray old = ProjectBytes(0, 0, "", "", "old network");
+    QVERIFY(WriteBytes(path, old));
+    CCanOpen4Doc* doc = m_app->OpenDocumentFile(path.toStdString());
+    QVERIFY(doc != nullptr);
+    doc->SetModifiedFlag();
+
+    // Saving into a folder that does not exist fails and says so.
+    const std::string bad = m_dir->filePath("no/such/folder/x.dvx").toStdString();
+    QVERIFY(!doc->DoSave(bad));
+    QCOMPARE(m_boxes->shown.size(), std::size_t(1));
+    QVERIFY(m_boxes->LastText().find(bad) != std::string::npos);
+    QVERIFY(doc->IsModified());
+    QCOMPARE(QString::fromStdString(doc->GetPathName()), path);
+    QCOMPARE(ReadBytes(path), old);
+
+    // A failed save answering the close prompt keeps the project open.
+    m_boxes->Answer(IDYES);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));  // a folder where the file was
+    QVERIFY(!m_app->CloseDocument(doc));
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(2));
+}
+
+void ProjectDocumentTest::damagedFileLeavesNoDocument()
+{
+    std::string before, ext;
+    SetLogSettings(1, "/var/tmp/before.log", "log");
+    const QString path = m_dir->filePath("damaged.dvx");
+    QVERIFY(WriteBytes(path, ProjectBytes(1, 2, "/var/tmp/other.log", "log").left(12)));
+    QVERIFY(m_app->OpenDocumentFile(path.toStdString()) == nullptr);
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(1));
+    QCOMPARE(m_boxes->shown.size(), std::size_t(1));
+    QVERIFY(m_boxes->LastText().find("damaged") != std::string::npos);
+    QCOMPARE(GetLogSettings(before, ext), 1);
+    QCOMPARE(before, std::string("/var/tmp/before.log"));
+}
+
+void ProjectDocumentTest::newDocumentWithoutMainWindow()
+{
+    m_app.reset();
+    ProcessDeferredDeletes();
+    CCanOpen4Doc doc;
+    doc.SetModifiedFlag();
+    QVERIFY(doc.OnNewDocument());
+    QVERIFY(!doc.IsModified());
+    QVERIFY(doc.GetPathName().empty());
+    QVERIFY(CCanOpen4Doc::GetActiveDoc() == nullptr);
+    doc.RefreshPanes(false);  // no main window: nothing to do, no crash
+}
+
+void ProjectDocumentTest::viewsGetHintsButSender()
+{
+    CCanOpen4Doc* doc = m_app->GetDocuments().at(0);
+    HintView first, second;
+    first.SetDocument(doc);
+    second.SetDocument(doc);
+    CObject device;
+    doc->UpdateViews(HINT_DEVICE_ADDED, nullptr, &device);
+    QCOMPARE(first.seen.size(), std::size_t(1));
+    QCOMPARE(second.seen.size(), std::size_t(1));
+    QCOMPARE(first.seen[0].hint, HINT_DEVICE_ADDED);
+    QCOMPARE(first.seen[0].object, &device);
+
+    doc->UpdateAllViews(&first, HINT_REFRESH);
+    QCOMPARE(first.seen.size(), std::size_t(1));
+    QCOMPARE(second.seen.size(), std::size_t(2));
+
+    // The network reaches the active project's views through the port.
+    AppUpdateViews(HINT_PDO_CONNECTION_CHANGED, &device);
+    QCOMPARE(first.seen.size(), std::size_t(2));
+    QCOMPARE(second.seen.back().hint, HINT_PDO_CONNECTION_CHANGED);
+    second.SetDocument(nullptr);
+    QCOMPARE(doc->GetViews().size(), std::size_t(1));
+}
+
+void ProjectDocumentTest::activeDocumentFollowsWindows()
+{
+    CCanOpen4Doc* first = m_app->GetDocuments().at(0);
+    CCanOpen4Doc* second = m_app->OnFileNew();
+    QVERIFY(second != nullptr);
+    QCOMPARE(second->GetTitle(), QString("DVN2"));
+    QCOMPARE(CCanOpen4Doc::GetActiveDoc(), second);
+    first->GetFrame()->ActivateFrame();
+    QCOMPARE(CCanOpen4Doc::GetActiveDoc(), first);
+    QVERIFY(m_app->CloseDocument(first));
+    ProcessDeferredDeletes();
+    QCOMPARE(CCanOpen4Doc::GetActiveDoc(), second);
+    QVERIFY(m_app->GetMainFrame()->ExecuteCommand(cmd::ID_FILE_CLOSE));
+    ProcessDeferredDeletes();
+    QVERIFY(CCanOpen4Doc::GetActiveDoc() == nullptr);
+    QVERIFY(!m_app->GetMainFrame()->IsProjectMenuShown());
+    QCOMPARE(m_app->GetMainFrame()->windowTitle(), QString("Dorvane"));
+}
+
+void ProjectDocumentTest::openingOpenFileActivatesIt()
+{
+    const QString path = m_dir->filePath("twice.dvx");
+    QVERIFY(WriteBytes(path, ProjectBytes(0, 0, "", "")));
+    m_dialogs->Answer(path);
+    QVERIFY(m_app->GetMainFrame()->ExecuteCommand(cmd::ID_FILE_OPEN));
+    QCOMPARE(m_dialogs->asked.back().caption, QString("Open"));
+    CCanOpen4Doc* doc = CCanOpen4Doc::GetActiveDoc();
+    QVERIFY(doc != nullptr);
+    m_app->GetDocuments().at(0)->GetFrame()->ActivateFrame();
+    QVERIFY(m_app->OpenDocumentFile(path.toStdString()) == doc);
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(2));
+    QCOMPARE(CCanOpen4Doc::GetActiveDoc(), doc);
+}
+
+QTEST_MAIN(ProjectDocumentTest)
+#include "ProjectDocumentTest.moc"
