@@ -42,6 +42,8 @@ private:
 constexpr int DIAGRAM_PORT_PROP_UNCONNECTED = 80;
 
 class DiagramComponent : public CObject {
+    DECLARE_SERIAL(DiagramComponent)
+
 public:
     DiagramComponent();
     ~DiagramComponent() override;
@@ -110,6 +112,15 @@ public:
     // Asks the model to redraw this component.
     virtual void Refresh();
 
+    // The component's record in a project (layout at the writer). Loading
+    // restores the component as it was stored, children included, without
+    // any OnAttach notification.
+    void Serialize(CArchive& ar) override;
+
+protected:
+    // Exchanges the children of two components (their parents follow).
+    void SwapChildren(DiagramComponent& other);
+
 private:
     int id_ = 0;
     int childNumber_ = 0;
@@ -125,6 +136,8 @@ private:
 // A component drawn from a symbol of the program's resources. Loading the
 // symbol gives the component its size and its connection port.
 class DiagramSymbol : public DiagramComponent {
+    DECLARE_SERIAL(DiagramSymbol)
+
 public:
     // Loads symbol resourceId through the diagram resources (DiagramResources.h).
     // On success the component gets the symbol's size (keeping its top-left
@@ -133,6 +146,8 @@ public:
     bool LoadSymbol(UINT resourceId);
     UINT GetSymbolId() const { return symbolId_; }
 
+    void Serialize(CArchive& ar) override;
+
 private:
     UINT symbolId_ = 0;
 };
@@ -140,7 +155,10 @@ private:
 // A text placed at a control point of its parent's bounds plus an offset.
 // Moving a label moves its offset; moving the parent carries the label along.
 class DiagramLabel : public DiagramComponent {
+    DECLARE_SERIAL(DiagramLabel)
+
 public:
+    DiagramLabel() : DiagramLabel(std::string(), CP_CENTER) {}
     DiagramLabel(std::string text, int controlPoint);
     ~DiagramLabel() override;
 
@@ -165,6 +183,8 @@ public:
     DiagramFontStyle* GetFontStyle() const { return font_; }
     DiagramFillStyle* GetFillStyle() const { return fill_; }
 
+    void Serialize(CArchive& ar) override;
+
 private:
     std::string text_;
     int controlPoint_;
@@ -178,6 +198,8 @@ private:
 // transparent. When added to a component without bounds of its own it covers
 // its parent.
 class DiagramImage : public DiagramComponent {
+    DECLARE_SERIAL(DiagramImage)
+
 public:
     static std::unique_ptr<DiagramImage> FromResource(UINT bitmapId, DWORD transparentColor);
     static std::unique_ptr<DiagramImage> FromFile(const std::string& path, DWORD transparentColor);
@@ -188,6 +210,8 @@ public:
     DWORD GetTransparentColor() const { return transparent_; }
 
     void OnAttach(DiagramComponent* container) override;
+
+    void Serialize(CArchive& ar) override;
 
 private:
     DiagramImage() = default;

@@ -11,6 +11,13 @@ DiagramModel::DiagramModel() { SetBounds({0, 0, size_.x, size_.y}); }
 
 DiagramModel::~DiagramModel() { table_.clear(); }
 
+int DiagramModel::NewId()
+{
+    // Ids a caller registered by hand are never handed out again.
+    while (table_.count(nextId_) != 0) ++nextId_;
+    return nextId_++;
+}
+
 int DiagramModel::AppendChild(std::unique_ptr<DiagramComponent> component)
 {
     if (!component || component.get() == this || component->GetParent() != nullptr) return 0;
@@ -74,10 +81,29 @@ void DiagramModel::InvalidateRegion(const DiagramRect&)
 
 // ---- link --------------------------------------------------------------
 
+int DiagramLinkShape::Route(DiagramPort* tail, DiagramPort* head)
+{
+    if (tail && head) {
+        vertices_ = {tail->GetLocation(), head->GetLocation()};
+        return 1;
+    }
+    if (vertices_.size() < 2 || (!tail && !head)) return 0;
+    if (tail) vertices_.front() = tail->GetLocation();
+    if (head) vertices_.back() = head->GetLocation();
+    return 1;
+}
+
+DiagramLink::DiagramLink() : shape_(std::make_unique<DiagramLinkShape>()) {}
+
 // The ports may already be gone when a link is destroyed (its ends were
 // deleted first), so the destructor leaves them alone; Disconnect first to
 // release them.
 DiagramLink::~DiagramLink() = default;
+
+void DiagramLink::SetShape(std::unique_ptr<DiagramLinkShape> shape)
+{
+    shape_ = shape ? std::move(shape) : std::make_unique<DiagramLinkShape>();
+}
 
 bool DiagramLink::Connect(DiagramPort* tail, DiagramPort* head)
 {
@@ -85,10 +111,16 @@ bool DiagramLink::Connect(DiagramPort* tail, DiagramPort* head)
     Disconnect();
     tail_ = tail;
     head_ = head;
-    tail_->SetUnconnected(false);
-    head_->SetUnconnected(false);
-    Route();
+    OnPortConnected(tail_);
+    OnPortConnected(head_);
     return true;
+}
+
+void DiagramLink::OnPortConnected(DiagramPort* port)
+{
+    if (port == nullptr || (port != tail_ && port != head_)) return;
+    port->SetUnconnected(false);
+    Route();
 }
 
 void DiagramLink::Disconnect()
@@ -101,15 +133,15 @@ void DiagramLink::Disconnect()
 bool DiagramLink::Route()
 {
     if (!tail_ || !head_) return false;
-    vertices_ = {tail_->GetLocation(), head_->GetLocation()};
-    return true;
+    return shape_->Route(tail_, head_) != 0;
 }
 
 DiagramRect DiagramLink::GetBounds() const
 {
-    if (vertices_.empty()) return {};
-    DiagramRect r{vertices_[0].x, vertices_[0].y, vertices_[0].x, vertices_[0].y};
-    for (const DiagramPoint& p : vertices_) {
+    const std::vector<DiagramPoint>& vertices = GetVertices();
+    if (vertices.empty()) return {};
+    DiagramRect r{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (const DiagramPoint& p : vertices) {
         r.left = std::min(r.left, p.x);
         r.top = std::min(r.top, p.y);
         r.right = std::max(r.right, p.x);
@@ -120,9 +152,11 @@ DiagramRect DiagramLink::GetBounds() const
 
 void DiagramLink::MoveBy(int dx, int dy)
 {
-    for (DiagramPoint& p : vertices_) {
+    std::vector<DiagramPoint> vertices = GetVertices();
+    for (DiagramPoint& p : vertices) {
         p.x += dx;
         p.y += dy;
     }
+    SetVertices(std::move(vertices));
     DiagramComponent::MoveBy(dx, dy);
 }

@@ -8,6 +8,8 @@
 #include "DiagramComponent.h"
 
 class DiagramModel : public DiagramComponent {
+    DECLARE_SERIAL(DiagramModel)
+
 public:
     // Ids handed out by the model start here, above every id callers register
     // themselves (the program registers devices under their node ids 1..127).
@@ -30,7 +32,8 @@ public:
     std::unique_ptr<DiagramComponent> RemoveChild(DiagramComponent* component) override;
 
     // The component table.
-    int NewId() { return nextId_++; }
+    // A new id, never one the table holds.
+    int NewId();
     // Registers component under id (also giving it that id); a component
     // registered under another id before keeps only the new entry, and an
     // entry held by another component under id is replaced.
@@ -50,6 +53,15 @@ public:
 
     DiagramPoint GetLogicalSize() const { return size_; }
     void SetLogicalSize(DiagramPoint size) { size_ = size; }
+
+    // The model's record: its components (each with its id) and the id
+    // generator. Loading replaces the components only when the whole record
+    // was read; two components under one id, or a link whose end names no
+    // component, make it fail with ArchiveError.
+    void Serialize(CArchive& ar) override;
+    // Exchanges the components, the table, the id generator and the size of
+    // two models (update listeners and counters stay).
+    void SwapContents(DiagramModel& other);
 
 private:
     std::map<int, DiagramComponent*> table_;

@@ -33,6 +33,10 @@ public:
 
     void UpdateBounds() override;
 
+    // The node's project record: the diagram part, DWORD reserved 0, DWORD
+    // configured (1 or 0).
+    void Serialize(CArchive& ar) override;
+
     // Gives every label child the label child number and the shared styles;
     // returns the number of children.
     virtual int ApplyLabelStyle();

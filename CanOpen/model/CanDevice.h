@@ -111,6 +111,13 @@ public:
     // ---- diagram ----
     void OnAttach(DiagramComponent* container) override;
 
+    // ---- project record ----
+    // The node record, then (only in an archive attached to a file) the
+    // device record; version 4 is written, versions 0 to 4 are read. Loading
+    // ends with the pins rebuilt and the import flag cleared; the PDOs are
+    // not stored, the network rebuilds them once every device is read.
+    void Serialize(CArchive& ar) override;
+
     // ---- the PDO list of the import ----
     // Number and direction of every PDO, keyed by its PdoKey.
     std::map<DWORD, PdoListEntry> GetPdoList() const;
@@ -181,6 +188,10 @@ public:
     void SetDictChanged(int changed) { m_dictChanged = changed; }
     DiagramLink* GetLinkComponent() const { return m_link; }
     DiagramModel* GetNetworkModel() const { return m_model; }
+    // Set again by the network after a project was read.
+    void SetNetworkModel(DiagramModel* model) { m_model = model; }
+    CCanOpen4Doc* GetDocument() const { return m_document; }
+    void SetDocument(CCanOpen4Doc* document) { m_document = document; }
     const std::string& GetDialogText1() const { return m_dialogText1; }
     const std::string& GetDialogText2() const { return m_dialogText2; }
     void SetDialogTexts(const std::string& text1, const std::string& text2)

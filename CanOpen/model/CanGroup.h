@@ -26,6 +26,10 @@ public:
     // Redraws the group after laying out all its members.
     void Refresh() override;
 
+    // The node record, then (only in an archive attached to a file) DWORD
+    // reserved 0, the name and the comment.
+    void Serialize(CArchive& ar) override;
+
     // Moves member devices next to the group: the first with its top-left
     // corner at the group's bottom-right corner, each further one to the
     // right by twice the width of the one before. With a device, only that

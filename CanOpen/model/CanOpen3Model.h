@@ -1,0 +1,116 @@
+#pragma once
+// The network of one project: the diagram that holds its groups, devices and
+// group links, the registry that finds a device by its node id, the
+// project-wide options (export, SYNC, baud rate, description, language) and
+// the project record of all of it.
+//
+// Every device is registered under its node id (1 to 127); groups and links
+// get ids the diagram hands out, which start above that range, so a group
+// can never take a device's place in the registry.
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DiagramModel.h"
+#include "WinTypes.h"
+
+class CCanDevice;
+class CCanGroup;
+class CCanOpen4Doc;
+
+class CCanOpen3Model : public DiagramModel {
+    DECLARE_SERIAL(CCanOpen3Model)
+
+public:
+    // Node ids of devices.
+    static constexpr int MIN_NODE_ID = 1;
+    static constexpr int MAX_NODE_ID = 127;
+
+    CCanOpen3Model();
+    ~CCanOpen3Model() override;
+
+    // ---- registry and lookups ----
+    // The device registered under nodeId; null when absent or not a device.
+    CCanDevice* FindDevice(int nodeId) const;
+    // The group registered under id; null otherwise.
+    CCanGroup* FindGroup(int id) const;
+    int GetDeviceCount() const;
+    // The first device in registry order that is NMT master; null when none.
+    CCanDevice* GetMasterDevice() const;
+    BOOL HasMasterDevice() const;
+    // Appends, in child order, every device whose DeviceInfo has
+    // SimpleBootUpSlave set; TRUE when devices is not empty afterwards.
+    BOOL GetSlaveDevices(std::vector<CCanDevice*>& devices) const;
+    // Empties devices, then adds at the front every device whose object
+    // 0x1005 sub 0 exists and is writable.
+    void GetSyncCapableDevices(std::list<CCanDevice*>& devices) const;
+    // Appends every device of the group, each followed by its link to the
+    // group when it has one.
+    void CollectGroupMembers(int groupId, std::vector<DiagramComponent*>& members) const;
+    // Empties ids and fills it with the node ids 1 to 127 no device uses, in
+    // ascending order; returns -1. A null list throws CCanException 500.
+    int GetFreeNodeIds(std::vector<WORD>* ids) const;
+    // The devices in child order.
+    std::vector<CCanDevice*> GetDevices() const;
+
+    CCanOpen4Doc* GetDocument() const { return document; }
+    void SetDocument(CCanOpen4Doc* doc) { document = doc; }
+
+    DWORD GetBaudrate() const { return baudRate; }
+    DWORD GetSaveOnlyDifference() const { return saveOnlyDifference; }
+    DWORD GetIncludeMappable() const { return includeMappable; }
+    DWORD GetDisableUnusedPdo() const { return disableUnusedPdo; }
+
+    // ---- children ----
+    // Appends through the diagram, then announces a device with
+    // WM_DEVICE_ADDED and returns the message's result; for other nodes
+    // returns their kind (a link: the diagram's result). A device is
+    // registered under its node id. 0 when the diagram refused the
+    // component (it is then destroyed and nothing is announced).
+    int AppendChild(std::unique_ptr<DiagramComponent> component) override;
+    // Announces a device with WM_DEVICE_REMOVED, then takes it out.
+    std::unique_ptr<DiagramComponent> RemoveChild(DiagramComponent* component) override;
+
+    // ---- project record ----
+    // The diagram's record (groups, devices, links), then the options.
+    // Loading reads into a new model and takes its contents over only when
+    // the whole record was read and is consistent, so a damaged file leaves
+    // this model as it was; then devices get their model, document, PDOs and
+    // pins back, links are attached to their devices and PDO partners are
+    // found again. Throws ArchiveError (or CCanException) on a bad record.
+    void Serialize(CArchive& ar) override;
+
+    // Exchanges the whole network (diagram and options) with other; each
+    // keeps its document.
+    void Swap(CCanOpen3Model& other);
+
+    // ---- options (the project settings pages edit them directly) ----
+    CCanOpen4Doc* document = nullptr;  // not stored
+    DWORD disableUnusedPdo = 0;        // "Disable unused PDO"
+    DWORD exportReadOnly = 0;          // export read-only entries too; not stored
+    DWORD saveOnlyDifference = 1;      // "Save only difference to default"
+    DWORD syncGlobal = 0;              // SYNC "Global"
+    DWORD includeMappable = 0;         // "Include mappable"
+    DWORD reserved1 = 0;
+    DWORD syncWindowLength = 0;  // microseconds
+    DWORD syncCyclePeriod = 0;   // microseconds
+    // 0 = 1000, 1 = 500, 2 = 250, 3 = 125, 4 = 100, 5 = 50, 6 = 20, 7 = 10,
+    // 8 = 800 kbit/s.
+    DWORD baudRate = 1;
+    DWORD reserved2 = 0;
+    DWORD reserved3 = 0;
+    std::string description;
+    std::string language;  // "English" or "German"
+    std::string reservedText;
+    std::string syncProducerName;  // not stored
+
+private:
+    // Checks that the registry of a model just read is sound: an id in the
+    // node-id range belongs to the device with that node id, and every device
+    // with a node id sits under it. Throws ArchiveError when not.
+    void CheckRegistry() const;
+    // What a project record does not carry: model and document of every
+    // device, its PDOs and pins, the links of the devices, the PDO partners.
+    void ReattachAfterLoad();
+};
