@@ -322,6 +322,37 @@ TEST(ProcessImage, RestoreRebuildsTheImage)
     EXPECT_EQ(d.Name(0xA4C0, 1), "(none)");  // the unmapped variable is gone
 }
 
+TEST(DevicePdoServices, ModuleParameterEntriesOfOneModule)
+{
+    CCanDevice device;
+    device.ReloadEds(std::string(DORVANE_SOURCE_DIR) + "/CanOpen/EDS/TARN_MBC8.eds");
+    ASSERT_EQ(device.GetGsdInfo().PrmEntry, 0x3000);
+    device.SetImportFlag(1);  // 0x3000's sub-index 0 is read-only
+    CObjDictNode* prm1 = AddObject(device, 0x3000, 1, "Module 1 parameters", DT_UNSIGNED8);
+    CObjDictNode* prm2 = AddObject(device, 0x3000, 2, "Module 1 more", DT_UNSIGNED8);
+    CObjDictNode* other = AddObject(device, 0x3001, 1, "Elsewhere", DT_UNSIGNED8);
+    device.SetImportFlag(0);
+    ASSERT_TRUE(prm1 && prm2 && other);
+    ModuleParamSet set;
+    // The second entry has no pointer (as after a project was read): found by key.
+    set.subExtParams.push_back({0x30000000, {{prm1->GetKey(), prm1}, {prm2->GetKey(), nullptr}, {other->GetKey(), other}}});
+    device.GetModuleParams().push_back({0x00000001, set});
+    device.GetModuleParams().push_back({0x00010002, ModuleParamSet{}});
+
+    std::list<CObjDictNode*> nodes;
+    device.CollectModulePrmNodes(0x00000001, nodes);
+    EXPECT_EQ(nodes, (std::list<CObjDictNode*>{prm1, prm2}));
+    nodes.clear();
+    device.CollectModulePrmNodes(0x00010002, nodes);
+    EXPECT_TRUE(nodes.empty());
+
+    EXPECT_FALSE(device.HasModifiedModulePrms(0x00000001));
+    other->SetModified(1);
+    EXPECT_FALSE(device.HasModifiedModulePrms(0x00000001));
+    prm2->SetModified(1);
+    EXPECT_TRUE(device.HasModifiedModulePrms(0x00000001));
+}
+
 // Records what the network model is asked to disconnect.
 struct DisconnectRecorder {
     std::vector<CCanPdo*> asked;

@@ -40,6 +40,21 @@ struct MappingDevice {
 constexpr DWORD k8a = 0x60000108, k8b = 0x60000208, k16a = 0x64010110, k16b = 0x64010210;
 constexpr DWORD k32a = 0x20000120, k32b = 0x20000220, k32c = 0x20000320;
 
+TEST(PdoConstruction, PredefinedIdentifiers)
+{
+    struct Case {
+        int node, n, direction;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {5, 0, 1, 0x185}, {5, 0, 0, 0x205}, {5, 1, 0, 0x305}, {5, 3, 1, 0x485},
+        {5, 4, 1, 0x1C1}, {5, 5, 0, 0x341}, {127, 3, 0, 0x57F}, {127, 7, 0, 0x57F},
+        {0x105, 0, 1, 0x185},  // only the low byte of the node id counts
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPredefinedCobId(c.node, c.n, c.direction), c.expected) << c.node << " " << c.n << " " << c.direction;
+}
+
 TEST(PdoConstruction, EmptyWritableCobIdsGetThePredefinedIdentifier)
 {
     struct Case {
