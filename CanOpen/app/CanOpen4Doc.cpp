@@ -270,6 +270,12 @@ void CCanOpen4Doc::UpdateViews(ViewHint hint, const void* sender, CObject* objec
     UpdateAllViews(sender, hint, object);
 }
 
+std::intptr_t CCanOpen4Doc::SendMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    CMainFrame* frame = MainFrame();
+    return frame != nullptr ? frame->SendMessage(msg, wParam, lParam) : 0;
+}
+
 void CCanOpen4Doc::RefreshPanes(bool deactivating)
 {
     CMainFrame* frame = MainFrame();

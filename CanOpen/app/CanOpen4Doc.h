@@ -18,7 +18,10 @@ class CCanOpen3Controller;
 class CObject;
 class CView;
 
-class CCanOpen4Doc : public QObject, public CCmdTarget {
+// The document is also the port through which its own network reaches the
+// main window and the project's views, so hints of a project that is not the
+// active one (one being loaded, say) reach the right views.
+class CCanOpen4Doc : public QObject, public CCmdTarget, public IAppEvents {
     Q_OBJECT
 public:
     CCanOpen4Doc();
@@ -54,7 +57,9 @@ public:
     // Hints to every view of the document but sender.
     void UpdateAllViews(const void* sender, ViewHint hint, CObject* object = nullptr);
     // The network's and PDOs' way to reach the views (sender null).
-    void UpdateViews(ViewHint hint, const void* sender, CObject* object);
+    void UpdateViews(ViewHint hint, const void* sender, CObject* object) override;
+    // A message to the main window (0 without one).
+    std::intptr_t SendMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
     // Called on every activation change of the project's window.
     void RefreshPanes(bool deactivating);

@@ -24,6 +24,7 @@
 #include "ProjectWorkspaceWnd.h"
 #include "ToolBarListDlg.h"
 #include "View.h"
+#include "WorkspaceManager.h"
 
 using namespace cmd;
 
@@ -51,7 +52,7 @@ QKeySequence KeyOf(const std::string& key)
 
 }  // namespace
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame() : m_workspaces(std::make_unique<WorkspaceManager>(this))
 {
     InitAppResources();
     setObjectName(QStringLiteral("MainFrame"));
@@ -248,7 +249,8 @@ QMenu* CMainFrame::BuildMenu(const MenuItemDef& def, QWidget* parent)
         case MenuItemDef::Kind::RecentWorkspaces: {
             QMenu* recent = menu->addMenu(QString::fromStdString(item.text));
             recent->menuAction()->setData(item.id);
-            recent->menuAction()->setEnabled(false);
+            FillRecentWorkspaces(recent);
+            connect(menu, &QMenu::aboutToShow, recent, [this, recent] { FillRecentWorkspaces(recent); });
             break;
         }
         case MenuItemDef::Kind::Command:
@@ -273,6 +275,21 @@ void CMainFrame::FillRecentFiles(QMenu* menu)
         });
     }
     menu->menuAction()->setEnabled(count > 0);
+}
+
+void CMainFrame::FillRecentWorkspaces(QMenu* menu)
+{
+    menu->clear();
+    const QStringList names = m_workspaces->RecentNames();
+    for (int i = 0; i < names.size(); ++i) {
+        QString text = names[i];
+        text.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(text));
+        entry->setData(static_cast<UINT>(ID_WORKSPACE_MRU1 + i));
+        const QString name = names[i];
+        connect(entry, &QAction::triggered, this, [this, name] { m_workspaces->OpenWorkspace(name); });
+    }
+    menu->menuAction()->setEnabled(!names.isEmpty());
 }
 
 void CMainFrame::BuildMenuBars()
@@ -453,6 +470,9 @@ void CMainFrame::RegisterCommands()
         ID_TOGGLE_ICONS, [this] { SetTabIconsShown(!m_tabIcons); }, [this](CCmdUI& ui) { ui.checked = m_tabIcons; });
     OnCommand(ID_VIEW_TOOLBAR, [this] { RunToolBarList(); });
     OnCommand(ID_CUSTOMIZE, [this] { RunCustomize(); });
+    OnCommand(ID_WORKSPACE_OPEN, [this] { m_workspaces->OpenWorkspace(); });
+    OnCommand(ID_WORKSPACE_SAVE, [this] { m_workspaces->SaveWorkspace(); });
+    OnCommand(ID_WORKSPACE_CLOSE, [this] { m_workspaces->CloseWorkspace(); });
     OnCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
     OnCommand(ID_WINDOW_TILE, [this] { m_mdiArea->tileSubWindows(); });
 }

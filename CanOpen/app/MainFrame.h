@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QDockWidget>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "AppMessages.h"
@@ -21,6 +22,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class WorkspaceManager;
 
 class CMainFrame : public QMainWindow, public CCmdTarget {
     Q_OBJECT
@@ -83,6 +85,8 @@ public:
 
     void UpdateFrameTitle();
 
+    WorkspaceManager& GetWorkspaceManager() { return *m_workspaces; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +100,7 @@ private:
     void FillToolBar(QToolBar* bar, const std::vector<UINT>& buttons);
     QAction* NewCommandAction(UINT id, const QString& text);
     void FillRecentFiles(QMenu* menu);
+    void FillRecentWorkspaces(QMenu* menu);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void SetActiveChild(CChildFrame* next);
     void RegisterCommands();
@@ -117,4 +122,5 @@ private:
     bool m_tabIcons = true;
     bool m_optimizedRedraw = false;
     QPointer<CChildFrame> m_activeChild;
+    std::unique_ptr<WorkspaceManager> m_workspaces;
 };

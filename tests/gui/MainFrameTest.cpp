@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QDir>
+#include <QInputDialog>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTabWidget>
@@ -28,6 +29,7 @@
 #include "ShellTestSupport.h"
 #include "ToolBarListDlg.h"
 #include "View.h"
+#include "WorkspaceManager.h"
 
 using namespace cmd;
 
@@ -90,6 +92,7 @@ private slots:
     void customizeAddsCommandToToolbar();
     void childFrameAlwaysMaximised();
     void closingMainWindowAsksForModifiedProjects();
+    void workspacesKeepLayoutAndProjects();
     void screenshotWithProjectOpen();
 
 private:
@@ -282,7 +285,8 @@ void MainFrameTest::commandsWithoutWindowAreDisabled()
                                        ID_FILE_SAVE_AS,    ID_APP_EXIT,       ID_APP_ABOUT,      ID_VIEW_TOOLBAR,
                                        ID_VIEW_STATUS_BAR, ID_WORKBOOK_MODE,  ID_VIEW_OUTPUT,    ID_VIEW_WORKSPACE,
                                        ID_CUSTOMIZE,       ID_TOGGLE_ICONS,   ID_REDRAW_NORMAL,  ID_REDRAW_OPTIMIZED,
-                                       ID_WINDOW_CASCADE,  ID_WINDOW_TILE};
+                                       ID_WINDOW_CASCADE,  ID_WINDOW_TILE,    ID_WORKSPACE_OPEN, ID_WORKSPACE_SAVE,
+                                       ID_WORKSPACE_CLOSE};
     const std::vector<UINT> disabled = {ID_EXPORT,          ID_NEW_NODE,          ID_NEW_GROUP,     ID_DELETE,
                                         ID_CONNECT,         ID_VIEW_PDO_LIST,     ID_PDO_ALL,       ID_COMM_OBJECTS,
                                         ID_DEVICE_INFO,     ID_OBJECT_DICTIONARY, ID_PLC_PARAMETERS, ID_HEARTBEAT_CONFIG,
@@ -450,6 +454,47 @@ void MainFrameTest::closingMainWindowAsksForModifiedProjects()
     ProcessDeferredDeletes();
     QCOMPARE(m_app->GetDocuments().size(), std::size_t(0));
     QCOMPARE(m_boxes->shown.size(), std::size_t(2));
+}
+
+void MainFrameTest::workspacesKeepLayoutAndProjects()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("line.dvx");
+    QVERIFY(WriteBytes(path, ProjectBytes(0, 0, "", "")));
+    QVERIFY(m_app->OpenDocumentFile(path.toStdString()) != nullptr);
+    QVERIFY(Frame()->ExecuteCommand(ID_VIEW_OUTPUT));
+    QVERIFY(Frame()->GetOutputBar()->isHidden());
+
+    ScriptedModals modals;
+    modals.inspect = [](QDialog& dlg) { static_cast<QInputDialog&>(dlg).setTextValue("Line 1/North"); };
+    modals.Answer(QDialog::Accepted);
+    QVERIFY(Frame()->ExecuteCommand(ID_WORKSPACE_SAVE));
+    QCOMPARE(modals.titles, QStringList({"Save Workspace"}));
+    QCOMPARE(Frame()->GetWorkspaceManager().StoredNames(), QStringList({"Line 1/North"}));
+
+    QVERIFY(Frame()->ExecuteCommand(ID_WORKSPACE_CLOSE));
+    ProcessDeferredDeletes();
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(0));
+    QVERIFY(!Frame()->IsProjectMenuShown());
+    QVERIFY(Frame()->ExecuteCommand(ID_VIEW_OUTPUT));
+    QVERIFY(!Frame()->GetOutputBar()->isHidden());
+
+    modals.inspect = [](QDialog& dlg) {
+        auto& input = static_cast<QInputDialog&>(dlg);
+        QCOMPARE(input.comboBoxItems(), QStringList({"Line 1/North"}));
+        input.setTextValue("Line 1/North");
+    };
+    modals.Answer(QDialog::Accepted);
+    QVERIFY(Frame()->ExecuteCommand(ID_WORKSPACE_OPEN));
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(m_app->GetDocuments()[0]->GetPathName()), path);
+    QVERIFY(Frame()->GetOutputBar()->isHidden());
+    QCOMPARE(Frame()->GetWorkspaceManager().RecentNames(), QStringList({"Line 1/North"}));
+
+    // Cancelling the question leaves everything as it is.
+    modals.inspect = nullptr;
+    QVERIFY(Frame()->ExecuteCommand(ID_WORKSPACE_OPEN));
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(1));
 }
 
 void MainFrameTest::screenshotWithProjectOpen()

@@ -2,6 +2,7 @@
 // the network's record; the save prompt; failed saves; the log settings a
 // project carries; the views' hints; the active document.
 #include <QMdiArea>
+#include <QTabWidget>
 #include <QTest>
 
 #include "CanOpen4Doc.h"
@@ -9,6 +10,7 @@
 #include "CommandIds.h"
 #include "LogView.h"
 #include "MainFrame.h"
+#include "OutputControlBar.h"
 #include "RecordingAppEvents.h"
 #include "ScriptedMessageBox.h"
 #include "ShellTestSupport.h"
@@ -308,6 +310,18 @@ void ProjectDocumentTest::viewsGetHintsButSender()
     QCOMPARE(second.seen.back().hint, HINT_PDO_CONNECTION_CHANGED);
     second.SetDocument(nullptr);
     QCOMPARE(doc->GetViews().size(), std::size_t(1));
+
+    // Through the document as port, hints reach its own views even while
+    // another project is active; messages reach the main window.
+    CCanOpen4Doc* other = m_app->OnFileNew();
+    QCOMPARE(CCanOpen4Doc::GetActiveDoc(), other);
+    IAppEvents& port = *doc;
+    port.UpdateViews(HINT_DEVICE_CHANGED, nullptr, &device);
+    QCOMPARE(first.seen.size(), std::size_t(3));
+    QCOMPARE(first.seen.back().hint, HINT_DEVICE_CHANGED);
+    m_app->GetMainFrame()->SendMessage(WM_SELECT_PANE_TAB, 0, 0);
+    QCOMPARE(port.SendMessage(WM_SELECT_PANE_TAB, 2, 0), std::intptr_t(0));
+    QCOMPARE(m_app->GetMainFrame()->GetOutputBar()->GetTabWindow()->currentIndex(), 2);
 }
 
 void ProjectDocumentTest::activeDocumentFollowsWindows()
