@@ -294,6 +294,17 @@ TEST(ProcessImage, DisconnectLeavesNoMappingOfADeletedVariable)
     EXPECT_EQ(ByteMap(*d.rx), (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST(ProcessImage, AVariableOfAnotherSizeStaysWhereItIs)
+{
+    ImageDevice d;
+    AddObject(*d.device, 0xA0C0, 1, "Flag", DT_BOOLEAN, ACCESS_RWW);
+    d.rx->SetMappingValue(1, 0xA0C00101);
+    Connect(d.rx, 0x206);
+    EXPECT_EQ(d.Name(0xA0C0, 1), "Flag");
+    EXPECT_EQ(d.rx->GetMappingValue(1), 0xA0C00101u);
+    EXPECT_EQ(d.device->FindNode(0, 0), nullptr);
+}
+
 TEST(ProcessImage, DevicesWithoutDynamicChannelsKeepTheirEntries)
 {
     CCanDevice device;
