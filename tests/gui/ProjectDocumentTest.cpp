@@ -57,6 +57,7 @@ private slots:
     void viewsGetHintsButSender();
     void activeDocumentFollowsWindows();
     void openingOpenFileActivatesIt();
+    void closeBoxOfProjectWindowAsksFirst();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -356,6 +357,27 @@ void ProjectDocumentTest::openingOpenFileActivatesIt()
     QVERIFY(m_app->OpenDocumentFile(path.toStdString()) == doc);
     QCOMPARE(m_app->GetDocuments().size(), std::size_t(2));
     QCOMPARE(CCanOpen4Doc::GetActiveDoc(), doc);
+}
+
+void ProjectDocumentTest::closeBoxOfProjectWindowAsksFirst()
+{
+    CCanOpen4Doc* doc = m_app->GetDocuments().at(0);
+    doc->SetModifiedFlag();
+    QPointer<CChildFrame> frame = doc->GetFrame();
+    m_boxes->Answer(IDCANCEL);
+    frame->close();
+    QTRY_COMPARE(m_boxes->shown.size(), std::size_t(1));
+    ProcessDeferredDeletes();
+    QVERIFY(frame != nullptr);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(1));
+
+    m_boxes->Answer(IDNO);
+    frame->close();
+    QTRY_VERIFY(frame == nullptr);
+    ProcessDeferredDeletes();
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(0));
+    QVERIFY(!m_app->GetMainFrame()->IsProjectMenuShown());
 }
 
 QTEST_MAIN(ProjectDocumentTest)

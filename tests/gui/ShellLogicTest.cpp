@@ -1,7 +1,10 @@
 // The shell's window-free logic: command routing and enabling, the menu and
 // toolbar tables, the recent-file list, the About box's version line, the
 // message-box style mapping and the decoding of file texts.
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "AppResources.h"
 #include "CmdTarget.h"
@@ -28,6 +31,7 @@ private slots:
     void versionLine_data();
     void versionLine();
     void messageBoxStyles();
+    void messageBoxReturnsPressedButton();
     void displayTextFallsBackToWindows1252();
 };
 
@@ -200,6 +204,33 @@ void ShellLogicTest::messageBoxStyles()
     QCOMPARE(results(MB_RETRYCANCEL), QList<int>({IDRETRY, IDCANCEL}));
     QCOMPARE(QtMessageBoxPort::ResultWhenClosed(MB_YESNOCANCEL), IDCANCEL);
     QCOMPARE(QtMessageBoxPort::ResultWhenClosed(MB_YESNO), IDNO);
+}
+
+void ShellLogicTest::messageBoxReturnsPressedButton()
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString defaultButton;
+    // Answers the box once it is up (looked for again until it is).
+    std::function<void()> answer = [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b != nullptr && b->isVisible()) box = b;
+        if (box == nullptr) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        text = box->text();
+        icon = box->icon();
+        defaultButton = box->defaultButton()->text();
+        box->button(QMessageBox::No)->click();
+    };
+    QTimer::singleShot(0, answer);
+    QtMessageBoxPort port;
+    QCOMPARE(port.Show("Save changes to DVN1?", MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON2), IDNO);
+    QCOMPARE(text, QString("Save changes to DVN1?"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(defaultButton, QMessageBox(QMessageBox::NoIcon, "", "", QMessageBox::No).button(QMessageBox::No)->text());
 }
 
 void ShellLogicTest::displayTextFallsBackToWindows1252()
