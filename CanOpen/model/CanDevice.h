@@ -20,6 +20,8 @@
 #include "ObjectDictionary.h"
 #include "PDOHolder.h"
 
+struct CONS_ASCII;
+struct ExportFiles;
 class CCanOpen4Doc;
 class DiagramLink;
 class DiagramModel;
@@ -155,6 +157,21 @@ public:
     // The module parameter entries of one linked module.
     void CollectModulePrmNodes(DWORD moduleKey, std::list<CObjDictNode*>& nodes) const;
     BOOL HasModifiedModulePrms(DWORD moduleKey) const;
+
+    // ---- configuration export ----
+    // Collects the device's configuration records, appends its text block to
+    // files.listing and (when there are records) its stream to files.stream,
+    // and for a slave that asks for one writes its PLC block file. stream
+    // receives the device's stream; returns its length (0 when it could not
+    // be built).
+    int ExportConfiguration(const std::string& projectPath, std::vector<BYTE>& stream, ExportFiles& files);
+    // Appends the records of one entry: its value, preceded by its default
+    // when the network writes full configurations.
+    void ExportEntry(const CObjDictNode& entry, std::list<CONS_ASCII>& records) const;
+    // Writes the device's PLC block file next to the project file; the
+    // master's carries payload, a slave's a placeholder. 1 when written, 0
+    // when the device asks for none or it failed (the user was told why).
+    int WriteBlockFile(const BYTE* payload, int length, const std::string& projectPath);
 
     // ---- link to the group ----
     void AttachLink(DiagramLink* link);

@@ -72,6 +72,15 @@ public:
     // Announces a device with WM_DEVICE_REMOVED, then takes it out.
     std::unique_ptr<DiagramComponent> RemoveChild(DiagramComponent* component) override;
 
+    // ---- configuration export ----
+    // Writes <project>.asc and <project>.bin next to the project file (the
+    // NMT master's configuration first, then the other devices by node id)
+    // and the PLC block files that devices ask for. A project without a file
+    // is first saved into one the user chooses. Every file that cannot be
+    // written is reported by name. True when every file was written; false
+    // when the user cancelled or the export failed.
+    bool ExportNetwork();
+
     // ---- project record ----
     // The diagram's record (groups, devices, links), then the options.
     // Loading reads into a new model and takes its contents over only when
