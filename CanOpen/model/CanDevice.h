@@ -158,6 +158,12 @@ public:
     void CollectModulePrmNodes(DWORD moduleKey, std::list<CObjDictNode*>& nodes) const;
     BOOL HasModifiedModulePrms(DWORD moduleKey) const;
 
+    // ---- heartbeat ----
+    // Puts value (node << 16 | time in ms) into the consumer heartbeat entry
+    // (0x1016) that already watches that node, else into the first unused
+    // one; nothing when neither exists.
+    void SetConsumerHeartbeat(DWORD value);
+
     // ---- configuration export ----
     // Collects the device's configuration records, appends its text block to
     // files.listing and (when there are records) its stream to files.stream,
@@ -203,6 +209,9 @@ public:
     DWORD GetEdsFileSize() const { return m_edsFileSize; }
     int GetDictChanged() const { return m_dictChanged; }
     void SetDictChanged(int changed) { m_dictChanged = changed; }
+    // Set once the device took part in a default connection; not stored.
+    int GetDefaultConnected() const { return m_defaultConnected; }
+    void SetDefaultConnected(int connected) { m_defaultConnected = connected; }
     DiagramLink* GetLinkComponent() const { return m_link; }
     DiagramModel* GetNetworkModel() const { return m_model; }
     // Set again by the network after a project was read.
@@ -256,4 +265,5 @@ private:
     CCanOpen4Doc* m_document = nullptr;
     DiagramModel* m_model = nullptr;
     int m_rangeLo1 = 0, m_rangeHi1 = 0, m_rangeLo2 = 0, m_rangeHi2 = 0, m_rangeSpare = 0;
+    int m_defaultConnected = 0;
 };

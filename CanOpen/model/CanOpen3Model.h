@@ -18,6 +18,10 @@
 class CCanDevice;
 class CCanGroup;
 class CCanOpen4Doc;
+class CCanPdo;
+class CObjDictNode;
+struct PdoConnectRequest;
+struct PdoObjectConnection;
 
 class CCanOpen3Model : public DiagramModel {
     DECLARE_SERIAL(CCanOpen3Model)
@@ -94,6 +98,62 @@ public:
     // keeps its document.
     void Swap(CCanOpen3Model& other);
 
+    // ---- PDO connections ----
+    // The COB-ID of PDO n (0-based) of a node in the predefined connection
+    // set (11-bit).
+    static DWORD GetPredefinedCobId(int nodeId, int n, int direction);
+    // Connects the request's PDOs (producer first or null, then consumers)
+    // under one COB-ID, which is written back into the request; match also
+    // asks for equal numbers of mapped objects. A refusal is shown and rolls
+    // every PDO back from its backup. TRUE when connected.
+    BOOL ConnectPdos(PdoConnectRequest& request, int match);
+    // Shows the reason and returns FALSE when the PDOs may not be connected.
+    BOOL CheckPdoPartners(CCanPdo* producer, const std::list<CCanPdo*>* consumers, int match) const;
+    // A free COB-ID within every PDO's limits, starting from requested (or
+    // the PDOs' own); a read-only COB-ID is taken as it is. 0 after showing
+    // why none can be had. PDOs of the connection itself do not count as
+    // users of an identifier.
+    DWORD AllocateCobId(CCanPdo* producer, const std::list<CCanPdo*>* consumers, DWORD requested,
+                        int force29Bit) const;
+    // TRUE when no connected PDO of the network uses the identifier.
+    BOOL IsCobIdFree(DWORD cobId) const;
+    // Disconnects the PDO and every PDO connected with it; 0 for null.
+    int DisconnectPdo(CCanPdo* pdo);
+    int DisconnectPdos(const std::vector<CCanPdo*>& pdos);
+    // State of a matrix crossing: 1 a PDO of it is in use, 2 the objects
+    // fit, 3 not connectable, 4 the objects differ.
+    int ClassifyConnection(const PdoObjectConnection& connection) const;
+    BOOL AreObjectsConnected(const CCanPdo* pdoA, const CObjDictNode* objA, const CCanPdo* pdoB,
+                             const CObjDictNode* objB) const;
+    // Finds or makes the PDOs that can carry the two objects (mapping them
+    // where needed) and writes their indexes into connection; 1 when the
+    // pair can be connected, 0 (nothing changed) when not.
+    int ConnectObjects(PdoObjectConnection& connection);
+    // A free PDO of device in the direction opposite to otherPdo with object
+    // mapped into it; null when there is none or it cannot take the object.
+    CCanPdo* CreatePartnerPdo(CObjDictNode* object, CCanDevice* device, CCanDevice* otherDevice, CCanPdo* otherPdo,
+                              CObjDictNode* otherObject);
+    // Gives every PDO with fewer mapping entries than the longest one a
+    // network variable for each object of the longest (devices with dynamic
+    // channels only).
+    void AlignPdoMappings(const std::vector<CCanPdo*>& pdos);
+
+    // ---- default connection ----
+    // Asks for the naming of the master's network variables, then connects
+    // every unconnected I/O PDO of slave with a PDO of master. Returns 0.
+    int DefaultConnect(CCanDevice* master, CCanDevice* slave);
+    // Disconnects every PDO of slave. Returns 0.
+    int RemoveDefaultConnection(CCanDevice* master, CCanDevice* slave);
+
+    // ---- NMT master, guarding and heartbeat ----
+    // Makes device the only NMT master, handing over the slave entries of
+    // the previous one; bit 0 of its 0x1F80 afterwards (0 when refused).
+    int SetMasterDevice(CCanDevice* device);
+    // The slave's entry in the master and its guarding or heartbeat.
+    void SetupSlaveMonitoring(CCanDevice* slave);
+    // The master forgets a deleted device.
+    void RemoveSlaveFromMaster(CCanDevice* device);
+
     // ---- options (the project settings pages edit them directly) ----
     CCanOpen4Doc* document = nullptr;  // not stored
     DWORD disableUnusedPdo = 0;        // "Disable unused PDO"
@@ -122,4 +182,6 @@ private:
     // What a project record does not carry: model and document of every
     // device, its PDOs and pins, the links of the devices, the PDO partners.
     void ReattachAfterLoad();
+    // IsCobIdFree, not counting the PDOs in ignore.
+    BOOL IsCobIdFree(DWORD cobId, const std::vector<const CCanPdo*>& ignore) const;
 };
