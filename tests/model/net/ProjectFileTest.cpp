@@ -1,0 +1,469 @@
+// Whole projects: header and network saved and read back, the safe save, and
+// damaged, truncated or foreign files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CanException.h"
+#include "LogCapture.h"
+#include "LogView.h"
+#include "ProjectFile.h"
+#include "RecordingAppEvents.h"
+#include "SampleNetwork.h"
+
+using namespace samplenet;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("dorvane_net_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::vector<BYTE> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::string kPath = "/projects/plant.dvx";
+
+// Reads bytes as a project into model; true when it loaded. Only the
+// reader's own errors are expected.
+bool ReadBytes(const std::vector<BYTE>& bytes, CCanOpen3Model& model)
+{
+    try {
+        CArchive ar(CArchive::load, bytes, kPath);
+        ProjectFile::Read(ar, model);
+        return true;
+    } catch (const ArchiveError&) {
+        return false;
+    } catch (const CCanException&) {
+        return false;
+    }
+}
+
+// A network with one device of every sample kind, groups, links, a
+// connection, module parameters and options.
+void BuildSmallNetwork(CCanOpen3Model& model)
+{
+    CCanGroup* cell = AddGroup(model, "Cell", {100, 100});
+    CCanGroup* spare = AddGroup(model, "Spare", {100, 600});
+    AddDevice(model, "TARN_PLC_M1.eds", 1, cell);
+    AddDevice(model, "TARN_DIO16.eds", 2, cell);
+    AddDevice(model, "TARN_AIO4.eds", 3, spare);
+    CCanDevice* coupler = AddDevice(model, "TARN_MBC8.eds", 4, cell);
+    AddDevice(model, "TARN_HMI_NV.eds", 5, nullptr);
+    AddDevice(model, "TARN_SD200.eds", 6, spare);
+    ConnectFirstPdos(*model.FindDevice(2), *model.FindDevice(5), 0x182);
+    ModuleParamSet set;
+    set.fixedParams.push_back({0x21000000, FixedParamInfo{nullptr, "Module input"}});
+    set.subExtParams.push_back({0x30000000, SubExtEntryList{{0x30000100, nullptr}}});
+    coupler->GetModuleParams().push_back({0x00000001, set});
+    SetDistinctOptions(model);
+}
+
+std::vector<CCanPdo*> Partners(const CCanPdo* pdo)
+{
+    std::list<CCanPdo*> list;
+    pdo->GetPartners(list);
+    return std::vector<CCanPdo*>(list.begin(), list.end());
+}
+
+// The model a failed load must leave as it was.
+void FillTarget(CCanOpen3Model& target)
+{
+    AddGroup(target, "Kept", {5, 5});
+    target.description = "untouched";
+}
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    LogCapture log;
+};
+
+}  // namespace
+
+// ---- the full network --------------------------------------------------------
+
+class FullNetworkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        LogCapture log;
+        original = new CCanOpen3Model;
+        BuildFullNetwork(*original);
+        saved = new std::vector<BYTE>(ProjectFile::Store(*original, kPath));
+    }
+    static void TearDownTestSuite()
+    {
+        delete original;
+        delete saved;
+        original = nullptr;
+        saved = nullptr;
+    }
+
+    LogCapture log;
+    static CCanOpen3Model* original;
+    static std::vector<BYTE>* saved;
+};
+
+CCanOpen3Model* FullNetworkTest::original = nullptr;
+std::vector<BYTE>* FullNetworkTest::saved = nullptr;
+
+TEST_F(FullNetworkTest, ComesBackEqualInEveryStoredField)
+{
+    ASSERT_EQ(original->GetDeviceCount(), 127);
+    TempFolder folder;
+    const std::string path = folder.File("plant.dvx");
+    ProjectFile::Save(*original, path);
+
+    int documentStandIn = 0;
+    auto* document = reinterpret_cast<CCanOpen4Doc*>(&documentStandIn);
+    CCanOpen3Model back;
+    back.SetDocument(document);
+    const ProjectHeader header = ProjectFile::Load(path, back, false);
+    EXPECT_EQ(header.version, 1u);
+
+    // Everything stored is written again byte for byte.
+    EXPECT_EQ(ProjectFile::Store(back, kPath), *saved);
+
+    EXPECT_EQ(back.GetDeviceCount(), 127);
+    EXPECT_EQ(back.GetChildCount(), original->GetChildCount());
+    EXPECT_EQ(back.GetDocument(), document);
+    EXPECT_EQ(back.GetName(), "Model");
+    EXPECT_EQ(back.baudRate, 3u);
+    EXPECT_EQ(back.description, "Line 4 conveyor");
+    size_t links = 0;
+    for (const auto& child : back.Children()) links += dynamic_cast<CanLinkComponent*>(child.get()) ? 1 : 0;
+    EXPECT_EQ(links, 115u);
+
+    for (int node = 1; node <= 127; ++node) {
+        CCanDevice* was = original->FindDevice(node);
+        CCanDevice* is = back.FindDevice(node);
+        ASSERT_NE(is, nullptr) << node;
+        EXPECT_EQ(is->GetId(), node);
+        EXPECT_EQ(is->GetNetworkModel(), &back);
+        EXPECT_EQ(is->GetDocument(), document);
+        EXPECT_EQ(is->GetEdsPath(), was->GetEdsPath());
+        EXPECT_EQ(is->size(), was->size()) << node;
+        EXPECT_EQ(is->GetPdoList().size(), was->GetPdoList().size()) << node;
+        EXPECT_EQ(is->GetTxPins().GetPdoMap().size(), was->GetTxPins().GetPdoMap().size()) << node;
+        EXPECT_EQ(is->GetRxPins().GetMappableList().size(), was->GetRxPins().GetMappableList().size()) << node;
+        EXPECT_EQ(is->GetGroupId(), was->GetGroupId());
+        EXPECT_EQ(is->GetLinkComponent() != nullptr, node == 1 || node % 10 != 0) << node;
+        if (is->GetLinkComponent()) {
+            EXPECT_EQ(is->GetLinkComponent()->GetHeadPort(), is->GetPort(0));
+            EXPECT_EQ(is->GetLinkComponent()->GetTailPort(), back.FindGroup(is->GetGroupId())->GetPort(0));
+        }
+    }
+}
+
+TEST_F(FullNetworkTest, PdoPartnersAreFoundOnEveryDeviceAlsoWithoutGroupLink)
+{
+    CCanOpen3Model back;
+    ASSERT_TRUE(ReadBytes(*saved, back));
+
+    // Node 11 is linked to a group, node 20 is not.
+    ASSERT_NE(back.FindDevice(11)->GetLinkComponent(), nullptr);
+    ASSERT_EQ(back.FindDevice(20)->GetLinkComponent(), nullptr);
+    CCanPdo* tx = back.FindDevice(11)->FindPdo(0x1800, 1);
+    CCanPdo* rx = back.FindDevice(20)->FindPdo(0x1400, 0);
+    ASSERT_TRUE(tx && rx);
+    const std::vector<CCanPdo*> both{tx, rx};
+    EXPECT_EQ(Partners(tx), both);
+    EXPECT_EQ(Partners(rx), both);
+
+    CCanPdo* tx2 = back.FindDevice(2)->FindPdo(0x1800, 1);
+    CCanPdo* rx3 = back.FindDevice(3)->FindPdo(0x1400, 0);
+    ASSERT_TRUE(tx2 && rx3);
+    EXPECT_EQ(Partners(tx2), (std::vector<CCanPdo*>{tx2, rx3}));
+    EXPECT_TRUE(tx2->IsConnected());
+    EXPECT_EQ(Partners(back.FindDevice(4)->FindPdo(0x1400, 0)), std::vector<CCanPdo*>{});
+}
+
+// ---- saving -------------------------------------------------------------------
+
+namespace {
+
+// A component whose record cannot be written.
+class UnwritableComponent : public DiagramComponent {
+    DECLARE_SERIAL(UnwritableComponent)
+
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) throw ArchiveError(ArchiveError::Kind::Io, "disk full");
+        DiagramComponent::Serialize(ar);
+    }
+};
+IMPLEMENT_SERIAL(UnwritableComponent, 1)
+
+}  // namespace
+
+TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    TempFolder folder;
+    const std::string path = folder.File("cell.dvx");
+    CCanOpen3Model model;
+    BuildSmallNetwork(model);
+    ProjectFile::Save(model, path);
+    const std::vector<BYTE> before = ReadFile(path);
+    ASSERT_FALSE(before.empty());
+
+    model.AppendChild(std::make_unique<UnwritableComponent>());
+    try {
+        ProjectFile::Save(model, path);
+        FAIL() << "saved";
+    } catch (const ProjectFileError& e) {
+        EXPECT_EQ(e.kind(), ProjectFileError::Kind::CannotWrite);
+        EXPECT_EQ(e.path(), path);
+        EXPECT_NE(std::string(e.what()).find("has not been changed"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"cell.dvx"});  // no temporary file left
+
+    CCanOpen3Model empty;
+    EXPECT_THROW(ProjectFile::Save(empty, folder.File("missing/cell.dvx")), ProjectFileError);
+}
+
+TEST_F(ProjectFileTest, SaveWritesTheHeaderWithTheLogSettings)
+{
+    // The program's settings come back whatever happens here.
+    struct KeepLogSettings {
+        KeepLogSettings() { mode = GetLogSettings(path, extension); }
+        ~KeepLogSettings()
+        {
+            RecordingAppEvents quiet;
+            SetLogSettings(mode, path, extension);
+        }
+        int mode = 0;
+        std::string path, extension;
+    } keep;
+    RecordingAppEvents events;  // no log file is reopened
+    SetLogSettings(2, "/logs/plant.log", "lg");
+
+    TempFolder folder;
+    CCanOpen3Model model;
+    const std::vector<BYTE> bytes = ProjectFile::Store(model, folder.File("h.dvx"));
+    const std::vector<BYTE> header = {1, 0, 0, 0, 2, 0, 0, 0, 15, '/', 'l', 'o', 'g', 's', '/', 'p', 'l', 'a',
+                                      'n', 't', '.', 'l', 'o', 'g', 2, 'l', 'g'};
+    ASSERT_GT(bytes.size(), header.size());
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+
+    // Loading applies them again, announced once.
+    const std::string path = folder.File("h.dvx");
+    WriteFile(path, bytes);
+    SetLogSettings(0, "/other.log", "x");
+    events.Clear();
+    CCanOpen3Model back;
+    ProjectFile::Load(path, back);
+    std::string logPath, extension;
+    EXPECT_EQ(GetLogSettings(logPath, extension), 2);
+    EXPECT_EQ(logPath, "/logs/plant.log");
+    EXPECT_EQ(extension, "lg");
+    EXPECT_EQ(events.Count(WM_LOG_SETTINGS_CHANGED), 1u);
+
+    // A header of version 0 carries no settings and leaves them alone; so
+    // does a file that cannot be read.
+    std::vector<BYTE> old = {0, 0, 0, 0};
+    old.insert(old.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size()), bytes.end());
+    WriteFile(path, old);
+    SetLogSettings(1, "/kept.log", "k");
+    events.Clear();
+    EXPECT_EQ(ProjectFile::Load(path, back).version, 0u);
+    std::vector<BYTE> cut(bytes.begin(), bytes.end() - 3);
+    WriteFile(path, cut);
+    EXPECT_THROW(ProjectFile::Load(path, back), ProjectFileError);
+    EXPECT_EQ(GetLogSettings(logPath, extension), 1);
+    EXPECT_EQ(logPath, "/kept.log");
+    EXPECT_EQ(events.Count(WM_LOG_SETTINGS_CHANGED), 0u);
+}
+
+// ---- damaged, truncated and foreign files ------------------------------------
+
+TEST_F(ProjectFileTest, TruncatedFilesLoadWithAnErrorAndChangeNothing)
+{
+    CCanOpen3Model model;
+    BuildSmallNetwork(model);
+    const std::vector<BYTE> bytes = ProjectFile::Store(model, kPath);
+    {
+        CCanOpen3Model whole;
+        ASSERT_TRUE(ReadBytes(bytes, whole));
+        ASSERT_EQ(ProjectFile::Store(whole, kPath), bytes);
+    }
+
+    CCanOpen3Model target;
+    FillTarget(target);
+    const std::vector<BYTE> targetBytes = ProjectFile::Store(target, kPath);
+
+    // Every cut in the header and the first records, then cuts spread over
+    // the whole file, then every cut near the end.
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n < 1024; ++n) cuts.push_back(n);
+    const size_t step = std::max<size_t>(1, bytes.size() / 700);
+    for (size_t n = 1024; n + 64 < bytes.size(); n += step) cuts.push_back(n);
+    for (size_t n = bytes.size() - 64; n < bytes.size(); ++n) cuts.push_back(n);
+
+    for (size_t n : cuts) {
+        const std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_FALSE(ReadBytes(part, target)) << "cut at " << n;
+    }
+    EXPECT_EQ(ProjectFile::Store(target, kPath), targetBytes);
+}
+
+TEST_F(ProjectFileTest, TruncatedFileOnDiskIsReportedAsDamaged)
+{
+    TempFolder folder;
+    const std::string path = folder.File("cut.dvx");
+    CCanOpen3Model model;
+    BuildSmallNetwork(model);
+    const std::vector<BYTE> bytes = ProjectFile::Store(model, path);
+    CCanOpen3Model target;
+    FillTarget(target);
+    for (size_t n : {size_t{0}, size_t{3}, size_t{40}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
+        WriteFile(path, std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+        try {
+            ProjectFile::Load(path, target);
+            ADD_FAILURE() << "loaded a file cut at " << n;
+        } catch (const ProjectFileError& e) {
+            EXPECT_EQ(e.kind(), ProjectFileError::Kind::Damaged) << n;
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+        }
+    }
+    EXPECT_EQ(target.description, "untouched");
+    EXPECT_EQ(target.GetChildCount(), 1u);
+}
+
+TEST_F(ProjectFileTest, DamagedBytesNeverCrashTheReader)
+{
+    CCanOpen3Model model;
+    BuildSmallNetwork(model);
+    const std::vector<BYTE> bytes = ProjectFile::Store(model, kPath);
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<size_t> position(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<BYTE> damaged = bytes;
+        const int changes = 1 + round % 4;
+        for (int c = 0; c < changes; ++c) damaged[position(random)] = static_cast<BYTE>(value(random));
+        CCanOpen3Model target;
+        FillTarget(target);
+        const std::vector<BYTE> before = ProjectFile::Store(target, kPath);
+        if (ReadBytes(damaged, target)) {
+            ++loaded;
+        } else {
+            EXPECT_EQ(ProjectFile::Store(target, kPath), before) << "round " << round;
+        }
+    }
+    // Most single bytes land in texts and values, so many files still load.
+    EXPECT_GT(loaded, 0);
+}
+
+TEST_F(ProjectFileTest, ForeignFilesAreNotProjects)
+{
+    TempFolder folder;
+    CCanOpen3Model target;
+    FillTarget(target);
+    struct Case {
+        std::string name;
+        std::vector<BYTE> bytes;
+    };
+    const std::string text = "[FileInfo]\r\nFileName=io.eds\r\n";
+    std::vector<BYTE> noise(4096);
+    std::mt19937 random(7);
+    for (BYTE& b : noise) b = static_cast<BYTE>(random());
+    const std::vector<Case> cases = {
+        {"empty.dvx", {}},
+        {"text.dvx", std::vector<BYTE>(text.begin(), text.end())},
+        {"noise.dvx", noise},
+        {"eds.dvx", ReadFile(EdsFile("TARN_DIO16.eds"))},
+        {"header-only.dvx", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.File(c.name);
+        WriteFile(path, c.bytes);
+        try {
+            ProjectFile::Load(path, target);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const ProjectFileError& e) {
+            EXPECT_EQ(e.kind(), ProjectFileError::Kind::Damaged) << c.name;
+        }
+    }
+    for (const std::string& path : {folder.File("absent.dvx"), folder.File("")}) {
+        try {
+            ProjectFile::Load(path, target);
+            ADD_FAILURE() << path << " loaded";
+        } catch (const ProjectFileError& e) {
+            EXPECT_EQ(e.kind(), ProjectFileError::Kind::CannotRead) << path;
+        }
+    }
+    EXPECT_EQ(target.description, "untouched");
+    EXPECT_EQ(target.GetChildCount(), 1u);
+}
+
+TEST_F(ProjectFileTest, AGroupUnderANodeIdOrTwoComponentsUnderOneIdAreDamage)
+{
+    CCanOpen3Model model;
+    CCanGroup* group = AddGroup(model, "Cell", {0, 0});
+    // Only a file made elsewhere could hold this: the network never gives a
+    // group an id of the node-id range.
+    model.RegisterComponent(5, group);
+    CCanOpen3Model back;
+    EXPECT_FALSE(ReadBytes(ProjectFile::Store(model, kPath), back));
+
+    CCanOpen3Model twins;
+    CCanGroup* first = AddGroup(twins, "A", {0, 0});
+    CCanGroup* second = AddGroup(twins, "B", {0, 300});
+    twins.RegisterComponent(first->GetId(), second);
+    second->SetId(first->GetId());
+    EXPECT_FALSE(ReadBytes(ProjectFile::Store(twins, kPath), back));
+
+    CCanOpen3Model moved;
+    CCanDevice* device = AddDevice(moved, "TARN_DIO16.eds", 9, nullptr);
+    ASSERT_NE(device, nullptr);
+    device->SetNodeId(10);  // no longer under its node id
+    EXPECT_FALSE(ReadBytes(ProjectFile::Store(moved, kPath), back));
+    EXPECT_EQ(back.GetChildCount(), 0u);
+}
