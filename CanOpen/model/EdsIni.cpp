@@ -13,8 +13,10 @@ namespace {
 // Value texts are read through a buffer of this size, so one read keeps at
 // most 255 characters.
 constexpr int kValueBufferSize = 256;
-// Key names of one section are read through a buffer of this size.
-constexpr size_t kKeyNamesBufferSize = 0x4000;
+// Key names are read whole: a fixed name buffer would cut a long object list
+// in the middle of a name, and the cut name would then pass for a duplicate
+// or silently drop objects.
+constexpr size_t kKeyNamesBufferSize = static_cast<size_t>(-1);
 // Default of the underlying read: a value equal to it counts as absent.
 const char* const kAbsent = "___";
 

@@ -195,6 +195,27 @@ TEST(ReadSectionKeys, DuplicateKeyInAnyCaseIsRejected)
     EXPECT_EQ(rows[0].record.file, KeysFile());
 }
 
+TEST(ReadSectionKeys, LongObjectListIsReadWholeWithoutFalseDuplicates)
+{
+    // 5000 numbered keys need far more than 16 KiB of names; a cut list would
+    // end in a shortened name such as "34" that passes for a duplicate.
+    const std::string path = std::string(DORVANE_BINARY_DIR) + "/long_object_list.eds";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("[OptionalObjects]\nSupportedObjects=5000\n", f);
+        for (int i = 1; i <= 5000; ++i) std::fprintf(f, "%d=0x%04X\n", i, 0x2000 + i);
+        std::fclose(f);
+    }
+    LogCapture log;
+    EdsKeyList keys;
+    EXPECT_EQ(ThrownCode([&] { ReadSectionKeys("OptionalObjects", &keys, path); }), 0);
+    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_EQ(keys.size(), 5001u);
+    EXPECT_EQ(keys.count("5000"), 1u);
+    std::remove(path.c_str());
+}
+
 TEST(ReadSectionKeys, WithoutListNothingIsRead)
 {
     LogCapture log;
