@@ -1,0 +1,299 @@
+// The listing and configuration stream of an export, byte for byte.
+#include <gtest/gtest.h>
+
+#include "BlockFile.h"
+#include "ExportTestSupport.h"
+#include "Version.h"
+
+using namespace exporttest;
+
+namespace {
+
+class ConfigExport : public ExportTest {
+protected:
+    // Master on node 1, slave on node 5; the master's first transmit PDO
+    // carries a status byte and word to the slave's first receive PDO.
+    void BuildConnectedPair()
+    {
+        master = AddDevice("master.eds", 1);
+        slave = AddDevice("slave.eds", 5);
+        CCanPdo* tpdo = master->FindPdo(0x1800, 1);
+        CCanPdo* rpdo = slave->FindPdo(0x1400, 0);
+        ASSERT_TRUE(tpdo->AddMapping(MakeObjDictKey(0x2100, 0)));
+        ASSERT_TRUE(tpdo->AddMapping(MakeObjDictKey(0x2101, 0)));
+        ASSERT_TRUE(rpdo->AddMapping(MakeObjDictKey(0x6200, 1)));
+        ASSERT_TRUE(rpdo->AddMapping(MakeObjDictKey(0x6411, 1)));
+        Connect(tpdo, rpdo, 0x181, 1, 10, 0);
+        SetValue(*master, 0x1017, 0, "150");
+        SetValue(*master, 0x2001, 0, "0x12345678");
+    }
+
+    std::string Header(int nodeCount, int includeMappable = 0, int onlyDiff = 1)
+    {
+        return ";Dorvane Version: " + std::string(ProgramVersionText()) + ".\r\n" +
+               ";Generation options:\r\n"
+               "; Include Mappable     = " + std::to_string(includeMappable) + "\r\n"
+               "; Only Diff To Default = " + std::to_string(onlyDiff) + "\r\n"
+               "; Only RW nodes        = 1\r\n"
+               "NodeCount=" + std::to_string(nodeCount) + "\r\n";
+    }
+
+    // The record lines of one device's block in the listing.
+    std::vector<std::string> DeviceRecords(const std::string& listing, int nodeId)
+    {
+        std::vector<std::string> lines;
+        const std::string start = "Node=" + std::to_string(nodeId) + "\r\n";
+        size_t pos = listing.find(start);
+        EXPECT_NE(pos, std::string::npos);
+        if (pos == std::string::npos) return lines;
+        pos = listing.find("\r\n", listing.find(" ObjCount=", pos)) + 2;
+        for (;;) {
+            const size_t end = listing.find("\r\n", pos);
+            std::string line = listing.substr(pos, end - pos);
+            if (line == " ") break;
+            lines.push_back(line);
+            pos = end + 2;
+        }
+        return lines;
+    }
+
+    CCanDevice* master = nullptr;
+    CCanDevice* slave = nullptr;
+};
+
+TEST_F(ConfigExport, TwoDeviceNetworkListingAndStream)
+{
+    BuildConnectedPair();
+    document.path = Path("plant.dvx");
+    ASSERT_TRUE(model.ExportNetwork());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // The master comes first and says its own node id; its connected TPDO is
+    // switched off, remapped, given its parameters and switched on again.
+    const std::string listing = Header(2) +
+                                "Node=1\r\n"
+                                " ObjCount=10\r\n"
+                                " 0x1800 01 7/4  0x80000181\r\n"
+                                " 0x1A00 00 5/1  0x00\r\n"
+                                " 0x1A00 01 7/4  0x21000008\r\n"
+                                " 0x1A00 02 7/4  0x21010010\r\n"
+                                " 0x1A00 00 5/1  0x02\r\n"
+                                " 0x1800 02 5/1  0x01\r\n"
+                                " 0x1800 03 6/2  0x000A\r\n"
+                                " 0x1800 01 7/4  0x00000181\r\n"
+                                " 0x1017 00 6/2  0x0096\r\n"
+                                " 0x2001 00 7/4  0x12345678\r\n"
+                                " \r\n"
+                                "Node=5\r\n"
+                                " ObjCount=7\r\n"
+                                " 0x1400 01 7/4  0x80000181\r\n"
+                                " 0x1600 00 5/1  0x00\r\n"
+                                " 0x1600 01 7/4  0x62000108\r\n"
+                                " 0x1600 02 7/4  0x64110110\r\n"
+                                " 0x1600 00 5/1  0x02\r\n"
+                                " 0x1400 02 5/1  0x01\r\n"
+                                " 0x1400 01 7/4  0x00000181\r\n"
+                                " \r\n";
+    EXPECT_EQ(ReadText(Path("plant.asc")), listing);
+
+    const std::vector<BYTE> stream = {
+        // master: "MA", 101 bytes after the first 8, node byte 0xFE, 10 records
+        0x4D, 0x41, 0x65, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0x0A, 0x00, 0x00, 0x00,
+        0x00, 0x18, 0x01, 0x04, 0x00, 0x00, 0x00, 0x81, 0x01, 0x00, 0x80,  // COB-ID, PDO off
+        0x00, 0x1A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,                    // no objects mapped
+        0x00, 0x1A, 0x01, 0x04, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x21,  // 0x2100, 8 bits
+        0x00, 0x1A, 0x02, 0x04, 0x00, 0x00, 0x00, 0x10, 0x00, 0x01, 0x21,  // 0x2101, 16 bits
+        0x00, 0x1A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02,                    // two objects
+        0x00, 0x18, 0x02, 0x01, 0x00, 0x00, 0x00, 0x01,                    // transmission type
+        0x00, 0x18, 0x03, 0x02, 0x00, 0x00, 0x00, 0x0A, 0x00,              // inhibit time
+        0x00, 0x18, 0x01, 0x04, 0x00, 0x00, 0x00, 0x81, 0x01, 0x00, 0x00,  // COB-ID, PDO on
+        0x17, 0x10, 0x00, 0x02, 0x00, 0x00, 0x00, 0x96, 0x00,              // heartbeat 150 ms
+        0x01, 0x20, 0x00, 0x04, 0x00, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12,  // 0x12345678
+        // slave: 72 bytes after the first 8, node 5, 7 records
+        0x4D, 0x41, 0x48, 0x00, 0x00, 0x00, 0x05, 0xFF, 0x07, 0x00, 0x00, 0x00,
+        0x00, 0x14, 0x01, 0x04, 0x00, 0x00, 0x00, 0x81, 0x01, 0x00, 0x80,
+        0x00, 0x16, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x16, 0x01, 0x04, 0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x62,
+        0x00, 0x16, 0x02, 0x04, 0x00, 0x00, 0x00, 0x10, 0x01, 0x11, 0x64,
+        0x00, 0x16, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02,
+        0x00, 0x14, 0x02, 0x01, 0x00, 0x00, 0x00, 0x01,
+        0x00, 0x14, 0x01, 0x04, 0x00, 0x00, 0x00, 0x81, 0x01, 0x00, 0x00,
+    };
+    EXPECT_EQ(ReadBytes(Path("plant.bin")), stream);
+
+    // Both devices ask for block files; the master's carries both streams.
+    EXPECT_TRUE(std::filesystem::exists(Path("plant_5__slv.wld")));
+    const std::vector<BYTE> masterBlock = ReadBytes(Path("plant_1__ms.wld"));
+    ASSERT_GT(masterBlock.size(), kBlockHeaderSize + kBlockDeviceRecordSize + 2 + stream.size());
+    EXPECT_EQ(std::vector<BYTE>(masterBlock.begin() + 74, masterBlock.begin() + 74 + stream.size()), stream);
+}
+
+TEST_F(ConfigExport, ConnectedTransmitPdoWithoutChangedTimingWritesNoTiming)
+{
+    BuildConnectedPair();
+    // Inhibit time back at its default: only the entries that differ remain.
+    SetValue(*master, 0x1800, 3, "0");
+    document.path = Path("plant.dvx");
+    ASSERT_TRUE(model.ExportNetwork());
+    const std::vector<std::string> expected = {
+        " 0x1800 01 7/4  0x80000181", " 0x1A00 00 5/1  0x00", " 0x1A00 01 7/4  0x21000008",
+        " 0x1A00 02 7/4  0x21010010", " 0x1A00 00 5/1  0x02", " 0x1800 02 5/1  0x01",
+        " 0x1800 01 7/4  0x00000181", " 0x1017 00 6/2  0x0096", " 0x2001 00 7/4  0x12345678",
+    };
+    EXPECT_EQ(DeviceRecords(ReadText(Path("plant.asc")), 1), expected);
+}
+
+struct OptionCase {
+    const char* name;
+    DWORD saveOnlyDifference;
+    DWORD disableUnusedPdo;
+    bool moduleParameter;  // 0x1F80 flagged as a module parameter
+    std::vector<std::string> records;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
+class ExportOptions : public ConfigExport, public ::testing::WithParamInterface<OptionCase> {};
+
+// The master alone, nothing connected: 0x1017 and 0x2001 differ from their
+// defaults, 0x1F80 keeps its default.
+TEST_P(ExportOptions, MasterRecords)
+{
+    const OptionCase& c = GetParam();
+    master = AddDevice("master.eds", 1);
+    SetValue(*master, 0x1017, 0, "150");
+    SetValue(*master, 0x2001, 0, "0x12345678");
+    if (c.moduleParameter) master->FindNode(0x1F80, 0)->SetModuleParamFlag();
+    model.saveOnlyDifference = c.saveOnlyDifference;
+    model.disableUnusedPdo = c.disableUnusedPdo;
+    document.path = Path("plant.dvx");
+    ASSERT_TRUE(model.ExportNetwork());
+    const std::string listing = ReadText(Path("plant.asc"));
+    EXPECT_EQ(listing.substr(0, Header(1, 0, static_cast<int>(c.saveOnlyDifference)).size()),
+              Header(1, 0, static_cast<int>(c.saveOnlyDifference)));
+    EXPECT_EQ(DeviceRecords(listing, 1), c.records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ExportOptions,
+    ::testing::Values(
+        OptionCase{"OnlyDifferences", 1, 0, false,
+                   {" 0x1017 00 6/2  0x0096", " 0x2001 00 7/4  0x12345678"}},
+        // Without "only differences" a changed entry gets its default first,
+        // and an unchanged one is written too.
+        OptionCase{"FullConfiguration", 0, 0, false,
+                   {" 0x1017 00 6/2  0x0000", " 0x1017 00 6/2  0x0096", " 0x1F80 00 7/4  0x00000001",
+                    " 0x2001 00 7/4  0x00000000", " 0x2001 00 7/4  0x12345678"}},
+        OptionCase{"ModuleParameterKeepsItsDefault", 1, 0, true,
+                   {" 0x1017 00 6/2  0x0096", " 0x1F80 00 7/4  0x00000001", " 0x2001 00 7/4  0x12345678"}},
+        // Unused PDOs are switched off after everything else, receive PDOs
+        // first, each with its mapping count.
+        OptionCase{"DisableUnusedPdo", 1, 1, false,
+                   {" 0x1017 00 6/2  0x0096", " 0x2001 00 7/4  0x12345678", " 0x1400 01 7/4  0x80000201",
+                    " 0x1600 00 5/1  0x00", " 0x1800 01 7/4  0x80000181", " 0x1A00 00 5/1  0x00"}}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigExport, DisablingUnusedPdosLeavesTheProjectUnchanged)
+{
+    master = AddDevice("master.eds", 1);
+    model.disableUnusedPdo = 1;
+    const std::string before = master->FindNode(0x1400, 1)->GetValue();
+    ASSERT_EQ(before.rfind("$NODEID+", 0), 0u);
+    document.path = Path("plant.dvx");
+    ASSERT_TRUE(model.ExportNetwork());
+    EXPECT_EQ(master->FindNode(0x1400, 1)->GetValue(), before);
+    EXPECT_FALSE(master->FindPdo(0x1400, 0)->IsConnected());
+}
+
+TEST_F(ConfigExport, ConnectedPdosAreNotDisabled)
+{
+    BuildConnectedPair();
+    model.disableUnusedPdo = 1;
+    document.path = Path("plant.dvx");
+    ASSERT_TRUE(model.ExportNetwork());
+    const std::vector<std::string> records = DeviceRecords(ReadText(Path("plant.asc")), 5);
+    // The slave's unused PDOs follow its connected one; 0x1400 is not among them.
+    const std::vector<std::string> tail(records.end() - 6, records.end());
+    const std::vector<std::string> expected = {
+        " 0x1401 01 7/4  0x80000305", " 0x1601 00 5/1  0x00", " 0x1800 01 7/4  0x80000185",
+        " 0x1A00 00 5/1  0x00",       " 0x1801 01 7/4  0x80000285", " 0x1A01 00 5/1  0x00",
+    };
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(records.size(), 13u);
+}
+
+TEST_F(ConfigExport, DeviceWithNothingToWrite)
+{
+    master = AddDevice("master.eds", 1);
+    slave = AddDevice("slave.eds", 5);
+    ExportFiles files;
+    std::vector<BYTE> stream;
+    EXPECT_EQ(slave->ExportConfiguration(Path("plant.dvx"), stream, files), 12);
+    EXPECT_EQ(stream, (std::vector<BYTE>{0x4D, 0x41, 0x04, 0x00, 0x00, 0x00, 0x05, 0xFF, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(files.listing, "Node=5\r\n ObjCount=0\r\n \r\n");
+    EXPECT_TRUE(files.stream.empty());
+}
+
+TEST_F(ConfigExport, EmptyDevicesStayOutOfTheStreamFileButNotOutOfTheMasterBlock)
+{
+    master = AddDevice("master.eds", 1);
+    slave = AddDevice("slave.eds", 5);
+    document.path = Path("plant.dvx");
+    ASSERT_TRUE(model.ExportNetwork());
+    EXPECT_EQ(ReadText(Path("plant.asc")),
+              Header(2) + "Node=1\r\n ObjCount=0\r\n \r\nNode=5\r\n ObjCount=0\r\n \r\n");
+    EXPECT_TRUE(std::filesystem::exists(Path("plant.bin")));
+    EXPECT_TRUE(ReadBytes(Path("plant.bin")).empty());
+    // Data block of the master's block file: length 24 + 2, then the two empty streams.
+    const std::vector<BYTE> block = ReadBytes(Path("plant_1__ms.wld"));
+    ASSERT_GE(block.size(), 74u + 24u);
+    EXPECT_EQ(std::vector<BYTE>(block.begin() + 72, block.begin() + 98),
+              (std::vector<BYTE>{0x00, 0x1A, 0x4D, 0x41, 0x04, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x00,
+                                 0x00, 0x4D, 0x41, 0x04, 0x00, 0x00, 0x00, 0x05, 0xFF, 0x00, 0x00, 0x00, 0x00}));
+}
+
+TEST_F(ConfigExport, MasterIsExportedFirstWhateverItsNodeId)
+{
+    slave = AddDevice("slave.eds", 3);
+    master = AddDevice("master.eds", 40);
+    AddDevice("slave.eds", 2);
+    document.path = Path("plant.dvx");
+    ASSERT_TRUE(model.ExportNetwork());
+    const std::string listing = ReadText(Path("plant.asc"));
+    const size_t n40 = listing.find("Node=40\r\n"), n2 = listing.find("Node=2\r\n"), n3 = listing.find("Node=3\r\n");
+    ASSERT_NE(n40, std::string::npos);
+    EXPECT_LT(n40, n2);
+    EXPECT_LT(n2, n3);
+    EXPECT_NE(listing.find("NodeCount=3\r\n"), std::string::npos);
+}
+
+TEST(ConfigStream, RecordLongerThanEightBytesCarriesZerosAfterItsValue)
+{
+    CONS_ASCII wide;
+    wide.index = 0x2002;
+    wide.subIndex = 1;
+    wide.length = 10;
+    wide.valueLow = 0x04030201;
+    wide.valueHigh = 0x08070605;
+    wide.dataType = 9;
+    const std::vector<BYTE> stream = BuildConfigStream({wide}, 7);
+    EXPECT_EQ(stream, (std::vector<BYTE>{0x4D, 0x41, 0x15, 0x00, 0x00, 0x00, 0x07, 0xFF, 0x01, 0x00, 0x00, 0x00,
+                                         0x02, 0x20, 0x01, 0x0A, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
+                                         0x06, 0x07, 0x08, 0x00, 0x00}));
+    // The listing shows the 8 bytes the value holds.
+    EXPECT_EQ(FormatListingBlock(7, {wide}), "Node=7\r\n ObjCount=1\r\n 0x2002 01 9/10  0x0807060504030201\r\n \r\n");
+}
+
+TEST(ConfigStream, ValueIsListedMostSignificantFirstAndStoredLeastSignificantFirst)
+{
+    CONS_ASCII value;
+    value.index = 0x2001;
+    value.length = 4;
+    value.valueLow = 0x12345678;
+    value.dataType = 7;
+    EXPECT_EQ(FormatListingBlock(9, {value}), "Node=9\r\n ObjCount=1\r\n 0x2001 00 7/4  0x12345678\r\n \r\n");
+    const std::vector<BYTE> stream = BuildConfigStream({value}, 9);
+    EXPECT_EQ(std::vector<BYTE>(stream.end() - 4, stream.end()), (std::vector<BYTE>{0x78, 0x56, 0x34, 0x12}));
+}
+
+}  // namespace
