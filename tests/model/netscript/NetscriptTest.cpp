@@ -1,0 +1,216 @@
+// The netscript tool: scenarios run through the model as the program's
+// commands run, with their boxes, log lines and export files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Version.h"
+
+namespace {
+
+const std::string kTool = std::string(DORVANE_BINARY_DIR) + "/tools/netscript";
+
+std::string Fixture(const std::string& name) { return std::string(DORVANE_FIXTURES_DIR) + "/export/" + name; }
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find('\n', pos);
+        lines.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return lines;
+}
+
+class Netscript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kTool)) GTEST_SKIP() << "netscript is not built";
+        static int counter = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("dorvane-netscript-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    // Runs the scenario; output gets standard output, the result is the exit status.
+    int Run(const std::string& scenario)
+    {
+        std::ofstream(Path("scenario.txt")) << scenario;
+        const std::string command = "'" + kTool + "' '" + Path("scenario.txt") + "' 2>'" + Path("stderr.txt") + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return -1;
+        output.clear();
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        const int status = pclose(pipe);
+        errors = ReadText(Path("stderr.txt"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The lines of the output that are not import progress.
+    std::vector<std::string> Events() const
+    {
+        std::vector<std::string> events;
+        for (const std::string& line : Lines(output))
+            if (line != "log: -> Start Parsing EDS File" && line != "log: -> Parsing EDS File complete")
+                events.push_back(line);
+        return events;
+    }
+
+    std::string ConnectedPair() const
+    {
+        return "clock 2007-03-14 10:20:30\n"
+               "device 1 " + Fixture("master.eds") + "\n"
+               "device 5 " + Fixture("slave.eds") + "\n"
+               "map 1 0x1800 0x2100 0   # status byte\n"
+               "map 1 0x1800 0x2101 0\n"
+               "map 5 0x1400 0x6200 1\n"
+               "map 5 0x1400 0x6411 1\n"
+               "connect cobid=0x181 ttype=1 inhibit=10 event=0 1:0x1800 5:0x1400\n"
+               "set 1 0x1017 0 150\n"
+               "set 1 0x2001 0 0x12345678\n";
+    }
+
+    std::filesystem::path dir;
+    std::string output;
+    std::string errors;
+};
+
+TEST_F(Netscript, BuildsConnectsAndExportsANetwork)
+{
+    ASSERT_EQ(Run(ConnectedPair() + "export " + Path("plant.dvx") + "\n"), 0) << errors;
+    EXPECT_EQ(Events(), (std::vector<std::string>{"map: ok", "map: ok", "map: ok", "map: ok", "connect: ok cobid=0x181",
+                                                  "log: Pdo connected sucssessfully", "export: ok"}));
+    // The slave joined a network with a master: its heartbeat is produced
+    // every 150 ms and written after its PDO.
+    const std::string expected = ";Dorvane Version: " + std::string(ProgramVersionText()) + ".\r\n" +
+                                 ";Generation options:\r\n"
+                                 "; Include Mappable     = 0\r\n"
+                                 "; Only Diff To Default = 1\r\n"
+                                 "; Only RW nodes        = 1\r\n"
+                                 "NodeCount=2\r\n"
+                                 "Node=1\r\n"
+                                 " ObjCount=10\r\n"
+                                 " 0x1800 01 7/4  0x80000181\r\n"
+                                 " 0x1A00 00 5/1  0x00\r\n"
+                                 " 0x1A00 01 7/4  0x21000008\r\n"
+                                 " 0x1A00 02 7/4  0x21010010\r\n"
+                                 " 0x1A00 00 5/1  0x02\r\n"
+                                 " 0x1800 02 5/1  0x01\r\n"
+                                 " 0x1800 03 6/2  0x000A\r\n"
+                                 " 0x1800 01 7/4  0x00000181\r\n"
+                                 " 0x1017 00 6/2  0x0096\r\n"
+                                 " 0x2001 00 7/4  0x12345678\r\n"
+                                 " \r\n"
+                                 "Node=5\r\n"
+                                 " ObjCount=8\r\n"
+                                 " 0x1400 01 7/4  0x80000181\r\n"
+                                 " 0x1600 00 5/1  0x00\r\n"
+                                 " 0x1600 01 7/4  0x62000108\r\n"
+                                 " 0x1600 02 7/4  0x64110110\r\n"
+                                 " 0x1600 00 5/1  0x02\r\n"
+                                 " 0x1400 02 5/1  0x01\r\n"
+                                 " 0x1400 01 7/4  0x00000181\r\n"
+                                 " 0x1017 00 6/2  0x0096\r\n"
+                                 " \r\n";
+    EXPECT_EQ(ReadText(Path("plant.asc")), expected);
+    EXPECT_TRUE(std::filesystem::exists(Path("plant_1__ms.wld")));
+    EXPECT_TRUE(std::filesystem::exists(Path("plant_5__slv.wld")));
+}
+
+TEST_F(Netscript, SavedAndLoadedProjectExportsTheSameFiles)
+{
+    std::filesystem::create_directories(dir / "direct");
+    ASSERT_EQ(Run(ConnectedPair() + "export " + Path("direct/plant.dvx") + "\n"), 0) << errors;
+    ASSERT_EQ(Run(ConnectedPair() + "save " + Path("plant.dvx") + "\nload " + Path("plant.dvx") + "\nexport " +
+                  Path("plant.dvx") + "\n"),
+              0)
+        << errors;
+    const std::vector<std::string> events = Events();
+    const std::vector<std::string> tail(events.end() - 3, events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"save: ok", "load: ok", "export: ok"}));
+    for (const char* name : {"plant.asc", "plant.bin", "plant_1__ms.wld", "plant_5__slv.wld"}) {
+        ASSERT_TRUE(std::filesystem::exists(Path(name))) << name;
+        EXPECT_EQ(ReadText(Path(name)), ReadText(Path(std::string("direct/") + name))) << name;
+    }
+}
+
+TEST_F(Netscript, FailedExportIsReportedAndTheScenarioGoesOn)
+{
+    ASSERT_EQ(Run(ConnectedPair() + "export " + Path("missing/plant.dvx") + "\nset 1 0x1017 0 100\n"), 0) << errors;
+    const std::vector<std::string> events = Events();
+    const std::vector<std::string> tail(events.end() - 6, events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"box: Can't open/create file " + Path("missing/plant_5__slv.wld"),
+                                              "box: Can't open/create file " + Path("missing/plant.asc"),
+                                              "box: Can't open/create file " + Path("missing/plant.bin"),
+                                              "box: Can't open/create file " + Path("missing/plant_1__ms.wld"),
+                                              "box: Export failed: not every file could be written.",
+                                              "export: failed"}));
+}
+
+TEST_F(Netscript, BoxesAreAnsweredFromTheQueue)
+{
+    const std::string scenario = ConnectedPair() +
+                                 "device 7 " + Path("missing.eds") + "\n"
+                                 "answer no\n"
+                                 "remove 5\n"
+                                 "remove 5\n"
+                                 "export " + Path("plant.dvx") + "\n";
+    ASSERT_EQ(Run(scenario), 0) << errors;
+    // The boxes and outcomes in order (other log lines may come between).
+    const std::string question =
+        "box: You attempt to delete connected device\\n Export slave.\\n Are you sure to disconnect and delete this "
+        "device?";
+    const std::vector<std::string> expected = {"box: Unable to load EDS file.\\nCheck log for details.", question,
+                                               question, "log: Pdo disconnected", "export: ok"};
+    const std::vector<std::string> events = Events();
+    size_t at = 0;
+    for (const std::string& event : events)
+        if (at < expected.size() && event == expected[at]) ++at;
+    EXPECT_EQ(at, expected.size()) << output;
+    // No the first time, Yes (the default button) the second: only the master is left.
+    const std::string listing = ReadText(Path("plant.asc"));
+    EXPECT_NE(listing.find("NodeCount=1\r\n"), std::string::npos);
+    EXPECT_EQ(listing.find("Node=5\r\n"), std::string::npos);
+    EXPECT_EQ(listing.find("Node=7\r\n"), std::string::npos);
+}
+
+TEST_F(Netscript, MalformedLineStopsTheScenario)
+{
+    const std::string scenario = "device 1 " + Fixture("master.eds") + "\n"
+                                 "set 1 0x1017 0 150\n"
+                                 "set 9 0x1017 0 150\n"
+                                 "export " + Path("plant.dvx") + "\n";
+    EXPECT_EQ(Run(scenario), 2);
+    EXPECT_NE(errors.find("line 3"), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(Path("plant.asc")));
+    for (const char* bad : {"frobnicate 1\n", "option noSuchOption 1\n", "set 1 0x10zz 0 1\n", "clock 2007-13-01 10:00:00\n",
+                            "connect 1:0x1800\n", "answer maybe\n"})
+        EXPECT_EQ(Run("device 1 " + Fixture("master.eds") + "\n" + bad), 2) << bad;
+}
+
+}  // namespace
