@@ -28,13 +28,13 @@ protected:
         SetValue(*master, 0x2001, 0, "0x12345678");
     }
 
-    std::string Header(int nodeCount, int includeMappable = 0, int onlyDiff = 1)
+    std::string Header(int nodeCount, int includeMappable = 0, int onlyDiff = 1, int onlyRw = 1)
     {
         return ";Dorvane Version: " + std::string(ProgramVersionText()) + ".\r\n" +
                ";Generation options:\r\n"
                "; Include Mappable     = " + std::to_string(includeMappable) + "\r\n"
                "; Only Diff To Default = " + std::to_string(onlyDiff) + "\r\n"
-               "; Only RW nodes        = 1\r\n"
+               "; Only RW nodes        = " + std::to_string(onlyRw) + "\r\n" +
                "NodeCount=" + std::to_string(nodeCount) + "\r\n";
     }
 
@@ -147,6 +147,8 @@ struct OptionCase {
     const char* name;
     DWORD saveOnlyDifference;
     DWORD disableUnusedPdo;
+    DWORD includeMappable;
+    DWORD exportReadOnly;
     bool moduleParameter;  // 0x1F80 flagged as a module parameter
     std::vector<std::string> records;
 };
@@ -155,42 +157,51 @@ void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
 
 class ExportOptions : public ConfigExport, public ::testing::WithParamInterface<OptionCase> {};
 
-// The master alone, nothing connected: 0x1017 and 0x2001 differ from their
-// defaults, 0x1F80 keeps its default.
+// The master alone, nothing connected: 0x1017, 0x2001 and the mappable
+// 0x2100 differ from their defaults, 0x1F80 keeps its default.
 TEST_P(ExportOptions, MasterRecords)
 {
     const OptionCase& c = GetParam();
     master = AddDevice("master.eds", 1);
     SetValue(*master, 0x1017, 0, "150");
     SetValue(*master, 0x2001, 0, "0x12345678");
+    SetValue(*master, 0x2100, 0, "7");
     if (c.moduleParameter) master->FindNode(0x1F80, 0)->SetModuleParamFlag();
     model.saveOnlyDifference = c.saveOnlyDifference;
     model.disableUnusedPdo = c.disableUnusedPdo;
+    model.includeMappable = c.includeMappable;
+    model.exportReadOnly = c.exportReadOnly;
     document.path = Path("plant.dvx");
     ASSERT_TRUE(model.ExportNetwork());
     const std::string listing = ReadText(Path("plant.asc"));
-    EXPECT_EQ(listing.substr(0, Header(1, 0, static_cast<int>(c.saveOnlyDifference)).size()),
-              Header(1, 0, static_cast<int>(c.saveOnlyDifference)));
+    const std::string header = Header(1, static_cast<int>(c.includeMappable), static_cast<int>(c.saveOnlyDifference),
+                                      c.exportReadOnly == 0 ? 1 : 0);
+    EXPECT_EQ(listing.substr(0, header.size()), header);
     EXPECT_EQ(DeviceRecords(listing, 1), c.records);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, ExportOptions,
     ::testing::Values(
-        OptionCase{"OnlyDifferences", 1, 0, false,
+        OptionCase{"OnlyDifferences", 1, 0, 0, 0, false,
                    {" 0x1017 00 6/2  0x0096", " 0x2001 00 7/4  0x12345678"}},
         // Without "only differences" a changed entry gets its default first,
         // and an unchanged one is written too.
-        OptionCase{"FullConfiguration", 0, 0, false,
+        OptionCase{"FullConfiguration", 0, 0, 0, 0, false,
                    {" 0x1017 00 6/2  0x0000", " 0x1017 00 6/2  0x0096", " 0x1F80 00 7/4  0x00000001",
                     " 0x2001 00 7/4  0x00000000", " 0x2001 00 7/4  0x12345678"}},
-        OptionCase{"ModuleParameterKeepsItsDefault", 1, 0, true,
+        OptionCase{"ModuleParameterKeepsItsDefault", 1, 0, 0, 0, true,
                    {" 0x1017 00 6/2  0x0096", " 0x1F80 00 7/4  0x00000001", " 0x2001 00 7/4  0x12345678"}},
         // Unused PDOs are switched off after everything else, receive PDOs
         // first, each with its mapping count.
-        OptionCase{"DisableUnusedPdo", 1, 1, false,
+        OptionCase{"DisableUnusedPdo", 1, 1, 0, 0, false,
                    {" 0x1017 00 6/2  0x0096", " 0x2001 00 7/4  0x12345678", " 0x1400 01 7/4  0x80000201",
-                    " 0x1600 00 5/1  0x00", " 0x1800 01 7/4  0x80000181", " 0x1A00 00 5/1  0x00"}}),
+                    " 0x1600 00 5/1  0x00", " 0x1800 01 7/4  0x80000181", " 0x1A00 00 5/1  0x00"}},
+        OptionCase{"IncludeMappable", 1, 0, 1, 0, false,
+                   {" 0x1017 00 6/2  0x0096", " 0x2001 00 7/4  0x12345678", " 0x2100 00 5/1  0x07"}},
+        // The master has no read-only configuration entry: only the header changes.
+        OptionCase{"ExportReadOnly", 1, 0, 0, 1, false,
+                   {" 0x1017 00 6/2  0x0096", " 0x2001 00 7/4  0x12345678"}}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigExport, DisablingUnusedPdosLeavesTheProjectUnchanged)
