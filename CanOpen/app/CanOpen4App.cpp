@@ -14,6 +14,7 @@
 #include "CanOpen4Doc.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
+#include "DefaultConnectDlg.h"
 #include "DisplayText.h"
 #include "FileDialogPort.h"
 #include "MainFrame.h"
@@ -112,6 +113,7 @@ bool CCanOpen4App::InitInstance(const QStringList& arguments)
     m_previousEvents = GetAppEvents();
     SetAppEvents(this);
     SetDiagramResources(&m_diagramResources);
+    InstallDefaultConnectDialog();
 
     LoadRecentFiles();
 
@@ -142,6 +144,7 @@ int CCanOpen4App::ExitInstance(int result)
     for (CCanOpen4Doc* doc : std::vector<CCanOpen4Doc*>(m_documents)) DiscardDocument(doc);
     m_mainFrame.reset();
     SetDiagramResources(nullptr);
+    RemoveDefaultConnectDialog();
     if (GetAppEvents() == this) SetAppEvents(m_previousEvents);
     if (m_messageBoxInstalled && GetMessageBoxPort() == &m_messageBox) SetMessageBoxPort(m_previousMessageBox);
     m_messageBoxInstalled = false;
