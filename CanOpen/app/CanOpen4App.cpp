@@ -11,7 +11,9 @@
 
 #include "AboutDlg.h"
 #include "AppResources.h"
+#include "CanDevice.h"
 #include "CanOpen4Doc.h"
+#include "CanPdo.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "DefaultConnectDlg.h"
@@ -112,6 +114,14 @@ bool CCanOpen4App::InitInstance(const QStringList& arguments)
     }
     m_previousEvents = GetAppEvents();
     SetAppEvents(this);
+    if (GetProjectDocumentPort() == nullptr) {
+        SetProjectDocumentPort(&m_exportPorts);
+        m_documentPortInstalled = true;
+    }
+    if (GetSaveDialogPort() == nullptr) {
+        SetSaveDialogPort(&m_exportPorts);
+        m_saveDialogPortInstalled = true;
+    }
     SetDiagramResources(&m_diagramResources);
     InstallDefaultConnectDialog();
 
@@ -146,6 +156,9 @@ int CCanOpen4App::ExitInstance(int result)
     SetDiagramResources(nullptr);
     RemoveDefaultConnectDialog();
     if (GetAppEvents() == this) SetAppEvents(m_previousEvents);
+    if (m_documentPortInstalled && GetProjectDocumentPort() == &m_exportPorts) SetProjectDocumentPort(nullptr);
+    if (m_saveDialogPortInstalled && GetSaveDialogPort() == &m_exportPorts) SetSaveDialogPort(nullptr);
+    m_documentPortInstalled = m_saveDialogPortInstalled = false;
     if (m_messageBoxInstalled && GetMessageBoxPort() == &m_messageBox) SetMessageBoxPort(m_previousMessageBox);
     m_messageBoxInstalled = false;
     return result;
@@ -315,7 +328,21 @@ std::intptr_t CCanOpen4App::SendMessage(AppMessage msg, std::uintptr_t wParam, s
 
 void CCanOpen4App::UpdateViews(ViewHint hint, const void* senderView, CObject* object)
 {
-    if (CCanOpen4Doc* doc = CCanOpen4Doc::GetActiveDoc()) doc->UpdateViews(hint, senderView, object);
+    // A project that is not the active one (being loaded, say) still gets
+    // the hints of its own network.
+    const CCanDevice* device = dynamic_cast<const CCanDevice*>(object);
+    if (const auto* pdo = dynamic_cast<const CCanPdo*>(object)) device = pdo->GetDevice();
+    CCanOpen4Doc* doc = FindDocumentHolding(device);
+    if (doc == nullptr) doc = CCanOpen4Doc::GetActiveDoc();
+    if (doc != nullptr) doc->UpdateViews(hint, senderView, object);
+}
+
+CCanOpen4Doc* CCanOpen4App::FindDocumentHolding(const void* device) const
+{
+    if (device == nullptr) return nullptr;
+    for (CCanOpen4Doc* doc : m_documents)
+        if (doc->HoldsDevice(device)) return doc;
+    return nullptr;
 }
 
 void CCanOpen4App::OnAppAbout()

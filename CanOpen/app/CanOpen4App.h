@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AppExportPorts.h"
 #include "AppMessages.h"
 #include "CmdTarget.h"
 #include "QSNotifyMngr.h"
@@ -70,6 +71,9 @@ public:
     bool SaveAllModified();
     void CloseAllDocuments();
     const std::vector<CCanOpen4Doc*>& GetDocuments() const { return m_documents; }
+    // The open project whose network holds device, or null. Compares
+    // addresses only, so any value is safe to ask about.
+    CCanOpen4Doc* FindDocumentHolding(const void* device) const;
 
     CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     void AddToRecentFileList(const std::string& path);
@@ -77,7 +81,9 @@ public:
     void UpdateCommandStates();
     void UpdateFrameTitle();
 
-    // IAppEvents: messages go to the main window, hints to the active project.
+    // IAppEvents: messages go to the main window; a hint about a device or
+    // a PDO goes to the project that holds the device, any other hint to the
+    // active project.
     std::intptr_t SendMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     void UpdateViews(ViewHint hint, const void* senderView, CObject* object) override;
 
@@ -103,5 +109,8 @@ private:
     IMessageBoxPort* m_previousMessageBox = nullptr;
     bool m_messageBoxInstalled = false;
     IAppEvents* m_previousEvents = nullptr;
+    AppExportPorts m_exportPorts;
+    bool m_documentPortInstalled = false;
+    bool m_saveDialogPortInstalled = false;
     bool m_started = false;
 };

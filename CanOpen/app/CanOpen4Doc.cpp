@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "Archive.h"
-#include "CanException.h"
+#include "CanDevice.h"
 #include "CanOpen4App.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
@@ -17,13 +17,16 @@
 #include "MainFrame.h"
 #include "MessageBox.h"
 #include "OutputControlBar.h"
+#include "ProjectFile.h"
 #include "ProjectWorkspaceWnd.h"
 #include "StringTable.h"
 #include "View.h"
 
 namespace {
 
-constexpr DWORD kHeaderVersion = 1;
+// The sender of the document's own refresh hints: no view has this
+// address, so every view receives them.
+const void* const kNoView = reinterpret_cast<const void*>(1);
 constexpr UINT IDS_SAVE_CHANGES = 61699;  // "Save changes to %1?"
 const char* const kProjectFilter = "TARN CANopen Project (*.dvx)";
 
@@ -63,14 +66,15 @@ public:
 
 // Project files name the program log; opening one must never empty that
 // file, so the settings it carries reopen the log for appending.
-void ApplyProjectLogSettings(int mode, const std::string& path, const std::string& extension)
+void ApplyProjectLogSettings(const ProjectHeader& header)
 {
+    if (!header.HasLogSettings()) return;
     g_applyingProjectLogSettings = true;
     struct Reset {
         ~Reset() { g_applyingProjectLogSettings = false; }
     } reset;
     if (GetAppEvents() != nullptr) {
-        SetLogSettings(mode, path, extension);
+        ProjectFile::ApplyLogSettings(header);
         return;
     }
     ProjectLogEvents events;
@@ -78,7 +82,7 @@ void ApplyProjectLogSettings(int mode, const std::string& path, const std::strin
     struct Restore {
         ~Restore() { SetAppEvents(nullptr); }
     } restore;
-    SetLogSettings(mode, path, extension);
+    ProjectFile::ApplyLogSettings(header);
 }
 
 CMainFrame* MainFrame()
@@ -91,6 +95,9 @@ CMainFrame* MainFrame()
 
 CCanOpen4Doc::CCanOpen4Doc()
 {
+    // Hints and messages of the network find this project through the
+    // network's document, whether or not its window is the active one.
+    m_model.SetDocument(this);
     OnCommand(cmd::ID_FILE_CLOSE, [this] {
         if (CCanOpen4App* app = CCanOpen4App::Instance()) app->CloseDocument(this);
     });
@@ -113,23 +120,15 @@ CCanOpen4Doc::~CCanOpen4Doc()
 
 void CCanOpen4Doc::Serialize(CArchive& ar)
 {
+    m_model.SetDocument(this);
     if (ar.IsStoring()) {
-        std::string logPath, extension;
-        const int mode = GetLogSettings(logPath, extension);
-        ar << kHeaderVersion << static_cast<DWORD>(mode) << logPath << extension;
-        if (!m_networkRecord.empty()) ar.Write(m_networkRecord.data(), m_networkRecord.size());
-    } else {
-        DWORD version = 0;
-        ar >> version;
-        if (version >= 1) {
-            DWORD mode = 0;
-            std::string logPath, extension;
-            ar >> mode >> logPath >> extension;
-            ApplyProjectLogSettings(static_cast<int>(mode), logPath, extension);
-        }
-        m_networkRecord.resize(ar.Remaining());
-        if (!m_networkRecord.empty()) ar.Read(m_networkRecord.data(), m_networkRecord.size());
+        ProjectFile::Write(ar, m_model);
+        return;
     }
+    // The network is taken over only when all of it was read, and only then
+    // do the project's log settings become the program's.
+    const ProjectHeader header = ProjectFile::Read(ar, m_model);
+    ApplyProjectLogSettings(header);
 }
 
 bool CCanOpen4Doc::IsApplyingProjectLogSettings() { return g_applyingProjectLogSettings; }
@@ -138,6 +137,9 @@ bool CCanOpen4Doc::OnNewDocument()
 {
     m_path.clear();
     SetModifiedFlag(false);
+    // The first group of a new project is placed by the Layout view's diagram
+    // controller, which knows where its window shows it; a document without
+    // that view starts with an empty network.
 
     CMainFrame* frame = MainFrame();
     if (frame == nullptr) return true;
@@ -153,34 +155,32 @@ bool CCanOpen4Doc::OnNewDocument()
 bool CCanOpen4Doc::OnOpenDocument(const std::string& path)
 {
     BusyCursor busy;
-    std::vector<BYTE> bytes;
+    m_model.SetDocument(this);
+    ProjectHeader header;
     try {
-        bytes = ReadWholeFile(path);
-    } catch (const std::exception& e) {
-        ReportLoadError(path, e.what(), false);
-        return false;
-    }
-    try {
-        CArchive ar(CArchive::load, std::move(bytes), path);
-        Serialize(ar);
-    } catch (const CCanException& e) {
-        ReportLoadError(path, e.what(), true);
+        header = ProjectFile::Load(path, m_model, false);
+    } catch (const ProjectFileError& e) {
+        AfxMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     } catch (const std::exception& e) {
-        ReportLoadError(path, e.what(), true);
+        ReportLoadError(path, e.what());
         return false;
     }
+    ApplyProjectLogSettings(header);
     SetModifiedFlag(false);
+    UpdateConnectionsTab();
     return true;
 }
 
 bool CCanOpen4Doc::OnSaveDocument(const std::string& path)
 {
     BusyCursor busy;
+    m_model.SetDocument(this);
     try {
-        CArchive ar(CArchive::store, {}, path);
-        Serialize(ar);
-        WriteFileAtomically(path, ar.Bytes());
+        ProjectFile::Save(m_model, path);
+    } catch (const ProjectFileError& e) {
+        AfxMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
     } catch (const std::exception& e) {
         ReportSaveError(path, e.what());
         return false;
@@ -281,7 +281,35 @@ void CCanOpen4Doc::RefreshPanes(bool deactivating)
     CMainFrame* frame = MainFrame();
     if (frame == nullptr) return;
     frame->SendMessage(WM_RESET_PANES, 0, 0);
-    (void)deactivating;
+    if (deactivating) return;
+
+    // Receive PDOs come before transmit PDOs, each by communication index:
+    // the order of the PDO keys.
+    for (CCanDevice* device : m_model.GetDevices()) {
+        frame->SendMessage(WM_DEVICE_ADDED, 0, reinterpret_cast<std::intptr_t>(device));
+        for (const auto& [key, pdo] : device->GetPdoMap()) {
+            if (!pdo->IsConnected()) continue;
+            frame->SendMessage(WM_PDO_CONNECTION_CHANGED, 1, reinterpret_cast<std::intptr_t>(pdo.get()));
+            UpdateAllViews(kNoView, HINT_PDO_CONNECTION_CHANGED, pdo.get());
+        }
+    }
+}
+
+void CCanOpen4Doc::UpdateConnectionsTab(const CCanDevice* leaving)
+{
+    if (m_frame == nullptr) return;
+    int count = 0;
+    for (const CCanDevice* device : m_model.GetDevices())
+        if (device != leaving) ++count;
+    m_frame->EnableConnectionsTab(count > 0);
+}
+
+bool CCanOpen4Doc::HoldsDevice(const void* device) const
+{
+    if (device == nullptr) return false;
+    for (const CCanDevice* held : m_model.GetDevices())
+        if (held == device) return true;
+    return false;
 }
 
 CCanOpen4Doc* CCanOpen4Doc::GetActiveDoc()
@@ -299,19 +327,14 @@ void CCanOpen4Doc::AddView(CView* view)
 
 void CCanOpen4Doc::RemoveView(CView* view) { m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end()); }
 
-void CCanOpen4Doc::ReportLoadError(const std::string& path, const std::string& reason, bool damaged) const
+void CCanOpen4Doc::ReportLoadError(const std::string& path, const std::string& reason) const
 {
-    std::string text = "The project \"" + path + "\" could not be opened:\n";
-    if (damaged)
-        text += "the file is damaged or is not a Dorvane project (" + reason + ").";
-    else
-        text += reason + ".";
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox("The project \"" + path + "\" could not be opened (" + reason + ").", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CCanOpen4Doc::ReportSaveError(const std::string& path, const std::string& reason) const
 {
-    AfxMessageBox("The project could not be saved to \"" + path + "\":\n" + reason +
-                      ".\nThe file on disk has not been changed.",
+    AfxMessageBox("The project could not be saved to \"" + path + "\" (" + reason +
+                      "). The file on disk has not been changed.",
                   MB_OK | MB_ICONEXCLAMATION);
 }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "AppMessages.h"
+#include "CanOpen3Model.h"
 #include "CmdTarget.h"
 #include "WinTypes.h"
 
 class CArchive;
+class CCanDevice;
 class CChildFrame;
 class CCanOpen3Controller;
 class CObject;
@@ -27,8 +29,18 @@ public:
     CCanOpen4Doc();
     ~CCanOpen4Doc() override;
 
-    // Project record, both directions.
+    // Project record, both directions: the header with the log settings,
+    // then the network. Loading applies the log settings only once the whole
+    // record was read; a bad record leaves network and settings as they were
+    // and passes its error on.
     virtual void Serialize(CArchive& ar);
+
+    // The project's network, owned for the document's whole life.
+    CCanOpen3Model* GetModel() { return &m_model; }
+    const CCanOpen3Model* GetModel() const { return &m_model; }
+    // Whether device is one of this project's devices (compares addresses
+    // only, so any value is safe to ask about).
+    bool HoldsDevice(const void* device) const;
 
     // Life cycle. Each returns false when the step failed (nothing changed
     // on disk or in the document's path then).
@@ -61,8 +73,14 @@ public:
     // A message to the main window (0 without one).
     std::intptr_t SendMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
-    // Called on every activation change of the project's window.
+    // Called on every activation change of the project's window: empties the
+    // panes and, on activation, announces the project's devices and their
+    // connected PDOs to them.
     void RefreshPanes(bool deactivating);
+
+    // Enables the project window's Connections tab while the network holds
+    // a device; leaving is a device about to be taken out, not counted.
+    void UpdateConnectionsTab(const CCanDevice* leaving = nullptr);
 
     // True while a project being opened applies the log settings it carries
     // (the program log is then reopened without emptying it).
@@ -89,7 +107,7 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
-    void ReportLoadError(const std::string& path, const std::string& reason, bool damaged) const;
+    void ReportLoadError(const std::string& path, const std::string& reason) const;
     void ReportSaveError(const std::string& path, const std::string& reason) const;
 
     std::string m_path;
@@ -98,8 +116,5 @@ private:
     CCanOpen3Controller* m_controller = nullptr;
     CChildFrame* m_frame = nullptr;
     std::vector<CView*> m_views;
-    // The network's part of the project file. Until the network model reads
-    // and writes its own record, the bytes a project carries after the header
-    // are kept unchanged so that saving never drops them.
-    std::vector<BYTE> m_networkRecord;
+    CCanOpen3Model m_model;
 };

@@ -147,12 +147,22 @@ std::intptr_t CMainFrame::SendMessage(AppMessage msg, std::uintptr_t wParam, std
     case WM_SELECT_PANE_TAB:
     case WM_RESET_PANES:
     case WM_SHOW_DEVICE:
-    case WM_DEVICE_ADDED:
-    case WM_DEVICE_REMOVED:
     case WM_PDO_CONNECTION_CHANGED:
         SendAppMessage(m_workspaceBar, msg, wParam, lParam);
         SendAppMessage(m_outputBar, msg, wParam, lParam);
         return 0;
+    case WM_DEVICE_ADDED:
+    case WM_DEVICE_REMOVED: {
+        SendAppMessage(m_workspaceBar, msg, wParam, lParam);
+        SendAppMessage(m_outputBar, msg, wParam, lParam);
+        // The project's Connections tab follows its device count; a device
+        // being removed is still in its network while the message runs.
+        const void* device = reinterpret_cast<const void*>(lParam);
+        CCanOpen4App* app = CCanOpen4App::Instance();
+        if (CCanOpen4Doc* doc = app != nullptr ? app->FindDocumentHolding(device) : nullptr)
+            doc->UpdateConnectionsTab(msg == WM_DEVICE_REMOVED ? static_cast<const CCanDevice*>(device) : nullptr);
+        return 0;
+    }
     case WM_LOG_SETTINGS_CHANGED:
         for (QWidget* window : m_outputBar->findChildren<QWidget*>()) SendAppMessage(window, msg, wParam, lParam);
         return 0;

@@ -35,39 +35,6 @@ using namespace cmd;
 
 namespace {
 
-struct Delivery {
-    QString window;
-    UINT msg;
-    std::uintptr_t wParam;
-    std::intptr_t lParam;
-};
-
-class RecorderPage : public QWidget, public AppMessageTarget {
-public:
-    RecorderPage(QString name, std::vector<Delivery>& log) : m_name(std::move(name)), m_log(log) {}
-    std::intptr_t OnAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam) override
-    {
-        m_log.push_back({m_name, static_cast<UINT>(msg), wParam, lParam});
-        return 0;
-    }
-
-private:
-    QString m_name;
-    std::vector<Delivery>& m_log;
-};
-
-// Puts a recorder in place of every tab, keeping titles and order.
-void ReplacePages(QTabWidget* tabs, const QString& prefix, std::vector<Delivery>& log)
-{
-    for (int i = 0; i < tabs->count(); ++i) {
-        const QString title = tabs->tabText(i);
-        QWidget* old = tabs->widget(i);
-        tabs->removeTab(i);
-        tabs->insertTab(i, new RecorderPage(prefix + QString::number(i), log), title);
-        old->deleteLater();
-    }
-}
-
 class StubConnectionsView : public CView {};
 
 }  // namespace

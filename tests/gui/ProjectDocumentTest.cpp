@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "Archive.h"
 #include "CanOpen4Doc.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
@@ -44,7 +45,6 @@ private slots:
     void init();
     void cleanup();
     void saveWritesHeaderAndReloads();
-    void networkRecordKeptThroughSave();
     void headerVersionZeroKeepsLogSettings();
     void loadingAnnouncesLogSettingsOnce();
     void openingDoesNotEmptyTheProgramLog();
@@ -53,6 +53,7 @@ private slots:
     void savePromptOnClose();
     void failedSaveKeepsOldFile();
     void damagedFileLeavesNoDocument();
+    void recordAppliesLogSettingsOnlyWhenWhole();
     void newDocumentWithoutMainWindow();
     void viewsGetHintsButSender();
     void activeDocumentFollowsWindows();
@@ -122,22 +123,6 @@ void ProjectDocumentTest::saveWritesHeaderAndReloads()
     QCOMPARE(readExtension, std::string(".txt"));
     QVERIFY(!reopened->IsModified());
     QCOMPARE(m_boxes->shown.size(), std::size_t(0));
-}
-
-void ProjectDocumentTest::networkRecordKeptThroughSave()
-{
-    QByteArray tail;
-    for (int i = 0; i < 300; ++i) tail.append(static_cast<char>(i * 7));
-    const QString in = m_dir->filePath("in.dvx");
-    const QByteArray original = ProjectBytes(1, 1, "/var/tmp/plant.log", "log", tail);
-    QVERIFY(WriteBytes(in, original));
-    CCanOpen4Doc* doc = m_app->OpenDocumentFile(in.toStdString());
-    QVERIFY(doc != nullptr);
-    const QString out = m_dir->filePath("out.dvx");
-    m_dialogs->Answer(out);
-    QVERIFY(m_app->GetMainFrame()->ExecuteCommand(cmd::ID_FILE_SAVE_AS));
-    QCOMPARE(ReadBytes(out), original);
-    QCOMPARE(QString::fromStdString(doc->GetPathName()), out);
 }
 
 void ProjectDocumentTest::headerVersionZeroKeepsLogSettings()
@@ -238,7 +223,7 @@ void ProjectDocumentTest::savePromptOnClose()
 void ProjectDocumentTest::failedSaveKeepsOldFile()
 {
     const QString path = m_dir->filePath("kept.dvx");
-    const QByteArray old = ProjectBytes(0, 0, "", "", "old network");
+    const QByteArray old = ProjectBytes(0, 0, "", "");
     QVERIFY(WriteBytes(path, old));
     CCanOpen4Doc* doc = m_app->OpenDocumentFile(path.toStdString());
     QVERIFY(doc != nullptr);
@@ -273,6 +258,28 @@ void ProjectDocumentTest::damagedFileLeavesNoDocument()
     QVERIFY(m_boxes->LastText().find("damaged") != std::string::npos);
     QCOMPARE(GetLogSettings(before, ext), 1);
     QCOMPARE(before, std::string("/var/tmp/before.log"));
+}
+
+void ProjectDocumentTest::recordAppliesLogSettingsOnlyWhenWhole()
+{
+    SetLogSettings(1, "/var/tmp/before.log", "log");
+    CCanOpen4Doc* doc = m_app->GetDocuments().at(0);
+    auto load = [doc](const QByteArray& bytes) {
+        CArchive ar(CArchive::load, std::vector<BYTE>(bytes.begin(), bytes.end()), "/var/tmp/p.dvx");
+        doc->Serialize(ar);
+    };
+    const QByteArray network = EmptyNetworkRecord();
+    bool refused = false;
+    try {
+        load(ProjectBytes(1, 2, "/var/tmp/new.log", "txt", network.left(network.size() - 1)));
+    } catch (const ArchiveError&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(LogPathSetting(), std::string("/var/tmp/before.log"));
+
+    load(ProjectBytes(1, 2, "/var/tmp/new.log", "txt", network));
+    QCOMPARE(LogPathSetting(), std::string("/var/tmp/new.log"));
 }
 
 void ProjectDocumentTest::newDocumentWithoutMainWindow()

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -16,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "AppMessageTarget.h"
+#include "Archive.h"
+#include "CanOpen3Model.h"
 #include "CanOpen4App.h"
 #include "FileDialogPort.h"
 #include "ModalDialogs.h"
@@ -99,10 +103,20 @@ private:
     std::deque<int> m_results;
 };
 
-// The bytes of a project file, written from the file layout: DWORD version,
-// then (version >= 1) DWORD log mode and the two strings, then tail.
+// The record of a network without groups or devices, as the network writes
+// it; the part of a project file after its header.
+inline QByteArray EmptyNetworkRecord()
+{
+    CCanOpen3Model model;
+    CArchive ar(CArchive::store, {}, "empty.dvx");
+    model.Serialize(ar);
+    return QByteArray(reinterpret_cast<const char*>(ar.Bytes().data()), static_cast<qsizetype>(ar.Bytes().size()));
+}
+
+// The bytes of a project file's header, written from the file layout: DWORD
+// version, then (version >= 1) DWORD log mode and the two strings; then tail.
 inline QByteArray ProjectBytes(quint32 version, quint32 mode, const std::string& logPath, const std::string& extension,
-                               const QByteArray& tail = {})
+                               const QByteArray& tail)
 {
     QByteArray bytes;
     auto dword = [&](quint32 v) {
@@ -128,6 +142,12 @@ inline QByteArray ProjectBytes(quint32 version, quint32 mode, const std::string&
     return bytes;
 }
 
+// A whole project file with that header and an empty network.
+inline QByteArray ProjectBytes(quint32 version, quint32 mode, const std::string& logPath, const std::string& extension)
+{
+    return ProjectBytes(version, mode, logPath, extension, EmptyNetworkRecord());
+}
+
 inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -145,4 +165,40 @@ inline void ProcessDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// What a recorder page received from the panes.
+struct Delivery {
+    QString window;
+    UINT msg;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+};
+
+// A pane tab that records the application messages it receives.
+class RecorderPage : public QWidget, public AppMessageTarget {
+public:
+    RecorderPage(QString name, std::vector<Delivery>& log) : m_name(std::move(name)), m_log(log) {}
+    std::intptr_t OnAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam) override
+    {
+        m_log.push_back({m_name, static_cast<UINT>(msg), wParam, lParam});
+        return 0;
+    }
+
+private:
+    QString m_name;
+    std::vector<Delivery>& m_log;
+};
+
+// Puts a recorder in place of every tab, keeping titles and order; the
+// recorders are named prefix + tab index.
+inline void ReplacePages(QTabWidget* tabs, const QString& prefix, std::vector<Delivery>& log)
+{
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString title = tabs->tabText(i);
+        QWidget* old = tabs->widget(i);
+        tabs->removeTab(i);
+        tabs->insertTab(i, new RecorderPage(prefix + QString::number(i), log), title);
+        old->deleteLater();
+    }
 }
