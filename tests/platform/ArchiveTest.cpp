@@ -1,4 +1,5 @@
 #include "Archive.h"
+#include "TestTemp.h"
 
 #include <gtest/gtest.h>
 
@@ -453,7 +454,7 @@ class ArchiveFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::path(::testing::TempDir()) /
+        dir_ = ProcessTempDir() /
                ("archive_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);

@@ -1,4 +1,5 @@
 #include "ProfileFile.h"
+#include "TestTemp.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ class ProfileFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::path(::testing::TempDir()) /
+        dir_ = ProcessTempDir() /
                (std::string("profile_files_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);

@@ -10,6 +10,7 @@
 #include "EdsIni.h"
 #include "LogCapture.h"
 #include "ScriptedMessageBox.h"
+#include "TestTemp.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST(ReadIniString, KeepsAtMostTheRequestedCharacters)
 
 TEST(ReadIniString, ValueBufferHoldsAtMost255Characters)
 {
-    const std::string path = ::testing::TempDir() + "/dorvane_long_value.eds";
+    const std::string path = (ProcessTempDir() / "long_value.eds").string();
     {
         FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
@@ -199,7 +200,7 @@ TEST(ReadSectionKeys, LongObjectListIsReadWholeWithoutFalseDuplicates)
 {
     // 5000 numbered keys need far more than 16 KiB of names; a cut list would
     // end in a shortened name such as "34" that passes for a duplicate.
-    const std::string path = std::string(DORVANE_BINARY_DIR) + "/long_object_list.eds";
+    const std::string path = (ProcessTempDir() / "long_object_list.eds").string();
     {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
