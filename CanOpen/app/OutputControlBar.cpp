@@ -38,22 +38,8 @@ OutputControlBar::OutputControlBar(QWidget* parent) : QDockWidget(QStringLiteral
 
 std::intptr_t OutputControlBar::OnAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    switch (msg) {
-    case WM_SELECT_PANE_TAB:
-        // "Process Picture" is only ever chosen by the user.
-        if (wParam > 2 || static_cast<int>(wParam) >= m_tabs->count()) return -1;
-        m_tabs->setCurrentIndex(static_cast<int>(wParam));
-        return 0;
-    case WM_RESET_PANES:
-    case WM_SHOW_DEVICE:
-    case WM_DEVICE_ADDED:
-    case WM_DEVICE_REMOVED:
-    case WM_PDO_CONNECTION_CHANGED:
-        for (int i = 0; i < m_tabs->count(); ++i) SendAppMessage(m_tabs->widget(i), msg, wParam, lParam);
-        return 0;
-    default:
-        return 0;
-    }
+    // "Process Picture" is only ever chosen by the user.
+    return RoutePaneMessage(*m_tabs, msg, wParam, lParam, 2);
 }
 
 void OutputControlBar::ShowDevice(CCanDevice* device)
