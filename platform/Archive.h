@@ -125,6 +125,14 @@ public:
     CArchive& operator>>(double& v);
     CArchive& operator>>(std::string& v);
 
+    // Writes value when storing, reads it when loading: for record fields
+    // that travel the same way in both directions.
+    template <typename T>
+    CArchive& Transfer(T& value)
+    {
+        return IsStoring() ? (*this << value) : (*this >> value);
+    }
+
     // Element counts of collections. ReadCount refuses a count that cannot
     // fit in the bytes left when each element takes at least minElementSize.
     void WriteCount(DWORD count);

@@ -17,17 +17,6 @@ constexpr size_t kMinNetVarRecord = 4 + 4 + 4 + 2 + 2 + 2 + 1 + 4 + 1;
 
 bool HasFile(const CArchive& ar) { return !ar.GetFilePath().empty(); }
 
-void Int(CArchive& ar, int& value)
-{
-    if (ar.IsStoring()) {
-        ar << static_cast<DWORD>(value);
-    } else {
-        DWORD v = 0;
-        ar >> v;
-        value = static_cast<int>(v);
-    }
-}
-
 DWORD ReadCheckedCount(CArchive& ar, size_t minElementSize)
 {
     DWORD count = 0;
@@ -94,16 +83,16 @@ void CCanDevice::Serialize(CArchive& ar)
 
     if (ar.IsStoring()) {
         ar << kDeviceRecordVersion << m_edsPath;
-        Int(ar, m_nodeId);
+        ar.Transfer(m_nodeId);
         ar << m_pictureFile << m_dialogText1 << m_dialogText2;
-        Int(ar, m_dictChanged);
-        for (int* range : {&m_rangeLo1, &m_rangeHi1, &m_rangeLo2, &m_rangeHi2, &m_rangeSpare}) Int(ar, *range);
+        ar.Transfer(m_dictChanged);
+        for (int* range : {&m_rangeLo1, &m_rangeHi1, &m_rangeLo2, &m_rangeHi2, &m_rangeSpare}) ar.Transfer(*range);
         m_fileInfo.Serialize(ar);
         m_deviceInfo.Serialize(ar);
         m_plc.Serialize(ar);
         m_gsd.Serialize(ar);
-        Int(ar, m_groupId);
-        Int(ar, m_reserved);
+        ar.Transfer(m_groupId);
+        ar.Transfer(m_reserved);
         ar << m_plc.MessageWindow;
         ObjectDictionary::Serialize(ar);
 
@@ -136,16 +125,16 @@ void CCanDevice::Serialize(CArchive& ar)
                            "device record version " + std::to_string(version) + " is not known");
     }
     ar >> m_edsPath;
-    Int(ar, m_nodeId);
+    ar.Transfer(m_nodeId);
     ar >> m_pictureFile >> m_dialogText1 >> m_dialogText2;
-    Int(ar, m_dictChanged);
-    for (int* range : {&m_rangeLo1, &m_rangeHi1, &m_rangeLo2, &m_rangeHi2, &m_rangeSpare}) Int(ar, *range);
+    ar.Transfer(m_dictChanged);
+    for (int* range : {&m_rangeLo1, &m_rangeHi1, &m_rangeLo2, &m_rangeHi2, &m_rangeSpare}) ar.Transfer(*range);
     m_fileInfo.Serialize(ar);
     m_deviceInfo.Serialize(ar);
     m_plc.Serialize(ar);
     m_gsd.Serialize(ar);
-    Int(ar, m_groupId);
-    Int(ar, m_reserved);
+    ar.Transfer(m_groupId);
+    ar.Transfer(m_reserved);
     m_plc.MessageWindow = 0;
     if (version > 3) ar >> m_plc.MessageWindow;
     m_plc.owner = this;
