@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "CanDevice.h"
+#include "CanPdo.h"
 #include "EdsIni.h"
 #include "ObjectDictionary.h"
 
@@ -200,6 +202,24 @@ WORD CObjDictNode::GetBitSize() const { return GetDataTypeBitSize(static_cast<WO
 const std::string& CObjDictNode::GetEdsPath() const
 {
     return m_owner != nullptr ? m_owner->GetEdsPath() : kEmpty;
+}
+
+DWORD CObjDictNode::GetMappingCobId() const
+{
+    const auto* device = dynamic_cast<const CCanDevice*>(m_owner);
+    if (device == nullptr) return 0;
+    const int direction = IsRxMappable() ? 0 : 1;
+    const WORD bound = device->GetPdoIndexBound(direction);
+    for (WORD comm = static_cast<WORD>(0x1400 + 0x400 * direction); comm < bound; ++comm) {
+        const CCanPdo* pdo = device->FindPdoByKey(MakePdoKey(comm, direction));
+        if (pdo == nullptr || !pdo->IsConnected()) continue;
+        const int count = pdo->GetMappingSubNumber();
+        for (int i = 1; i <= count; ++i) {
+            const CObjDictNode* mapped = pdo->GetMappedObject(i);
+            if (mapped != nullptr && mapped->GetKey() == GetKey()) return pdo->GetCobId();
+        }
+    }
+    return 0;
 }
 
 BOOL CObjDictNode::IsConfigObject(BOOL isNmtMaster, BOOL networkHasMaster, BOOL includeMappable) const

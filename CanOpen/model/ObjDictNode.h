@@ -142,6 +142,11 @@ public:
     WORD GetBitSize() const;
     // The owning device's EDS file; empty when the owner is no device.
     const std::string& GetEdsPath() const;
+    // The COB-ID of the first connected PDO of the owning device that maps
+    // this entry, searched among the receive PDOs when the entry is
+    // Rx-mappable, else among the transmit PDOs; 0 when there is none or the
+    // owner is no device.
+    DWORD GetMappingCobId() const;
     // Whether the configuration export writes this entry.
     BOOL IsConfigObject(BOOL isNmtMaster, BOOL networkHasMaster, BOOL includeMappable) const;
     // The description text of the object dictionary page; with subZero the
