@@ -1,5 +1,6 @@
 #include "Model.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,16 @@
 #include "GsdText.h"
 #include "MessageBox.h"
 #include "ModuleDialogPort.h"
+
+namespace {
+
+std::string UpperCased(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
 
 CModel::CModel(const char* path) : path(path ? path : "")
 {
@@ -31,14 +42,12 @@ std::vector<CModule*> CModel::MatchingModules(const std::string& name) const
     if (!exact.empty()) return exact;
 
     // No module carries the name itself: fall back to names that contain it,
-    // ignoring case, as device files often shorten a module's name.
-    std::string wanted = name;
-    NormalizeString(wanted);
+    // ignoring case (blanks count), as device files often shorten a module's
+    // name.
+    const std::string wanted = UpperCased(name);
     std::vector<CModule*> containing;
     moduleTable.ForEach([&](std::uint16_t, const std::unique_ptr<CModule>& module) {
-        std::string candidate = module->name;
-        NormalizeString(candidate);
-        if (candidate.find(wanted) != std::string::npos) containing.push_back(module.get());
+        if (UpperCased(module->name).find(wanted) != std::string::npos) containing.push_back(module.get());
         return true;
     });
     return containing;

@@ -351,8 +351,10 @@ int CModel::AssignModulePrmConst(std::string line, CModule* module)
     while (start <= values.size() && bytes.size() < static_cast<std::size_t>(kMaxModuleBytes)) {
         std::size_t comma = values.find(',', start);
         if (comma == std::string::npos) comma = values.size();
-        // Empty items (a trailing comma) are no values.
-        if (comma > start) bytes.push_back(static_cast<std::uint8_t>(ParseNumber(values.substr(start, comma - start))));
+        // An empty item is a zero byte, so the values after it keep their
+        // places; only the empty end after a trailing comma is no value.
+        if (comma > start || comma < values.size())
+            bytes.push_back(static_cast<std::uint8_t>(ParseNumber(values.substr(start, comma - start))));
         start = comma + 1;
     }
     // The bytes are built when the module ends, whatever the order of its

@@ -87,6 +87,36 @@ TEST(ModelData, NameMatching)
     for (const auto& c : cases) EXPECT_EQ(TakeModuleData(model, c.name), c.bytes) << '"' << c.name << '"';
 }
 
+// The contained name is compared as given, blanks included: only the case is
+// ignored.
+TEST(ModelData, ContainedNamesKeepTheirBlanks)
+{
+    TempGsd file(
+        "Module=\"B  C\" 1\nExt_Module_Prm_Data_Len=3\nExt_User_Prm_Data_Const(0)=0,0,2\nEndModule\n"
+        "Module=\"A\" 2\nExt_Module_Prm_Data_Len=3\nExt_User_Prm_Data_Const(0)=0,0,1\nEndModule\n");
+    TestModel model(file.Path());
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"a", {0, 0, 1}},
+        {"", {0, 0, 1}},  // every module; "A" is met first
+        {"  ", {0, 0, 2}},
+        {"b  c", {0, 0, 2}},
+        {" a", {}},
+        {"c ", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TakeModuleData(model, c.name), c.bytes) << '"' << c.name << '"';
+
+    const char values[] = {'\x7F'};
+    model.SetActualValues(" b", values, 1);
+    model.SetActualValues("a ", values, 1);
+    EXPECT_EQ(TakeModuleData(model, "B  C"), (Bytes{0, 0, 2}));
+    EXPECT_EQ(TakeModuleData(model, "A"), (Bytes{0, 0, 1}));
+    model.SetActualValues("  c", values, 1);
+    EXPECT_EQ(TakeModuleData(model, "B  C"), (Bytes{0, 0, 0x7F}));
+}
+
 TEST(ModelData, SetActualValues)
 {
     const char values[] = {'\x11', '\x22', '\x33', '\x44', '\x55', '\x66'};

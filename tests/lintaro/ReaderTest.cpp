@@ -162,6 +162,11 @@ TEST(GsdReader, ModuleBlocks)
         {"values cut to 8 bits, blanks and a trailing comma",
          "Module=\"M\" 1\nExt_Module_Prm_Data_Len=4\nExt_User_Prm_Data_Const(0) = 0x1FF , 010,\nEndModule\n", "M",
          {0xFF, 8, 0, 0}},
+        // An empty item between commas is a zero byte that keeps the later
+        // values at their places.
+        {"empty items keep their place",
+         "Module=\"M\" 1\nExt_Module_Prm_Data_Len=5\nExt_User_Prm_Data_Const(0)=,1,,2\nEndModule\n", "M",
+         {0, 1, 0, 2, 0}},
         {"continuation over three lines", "Module=\"M\" 1\nExt_Module_Prm_Data_Len=3\nExt_User_Prm_Data_Const(0)=0x01,\\\n"
          "   0x02, \\\n\t0x03\nEndModule\n",
          "M", {1, 2, 3}},
