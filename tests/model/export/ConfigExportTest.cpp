@@ -204,6 +204,52 @@ INSTANTIATE_TEST_SUITE_P(
                    {" 0x1017 00 6/2  0x0096", " 0x2001 00 7/4  0x12345678"}}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
+// Read-only entries are written only with exportReadOnly: a plain record of
+// a connected PDO (the transmission type) and an entry record (0x2001).
+TEST_F(ConfigExport, ReadOnlyEntriesOnlyWithExportReadOnly)
+{
+    const int kReadOnly = 2;
+    const std::vector<std::string> all = {
+        " 0x1800 01 7/4  0x80000181", " 0x1A00 00 5/1  0x00",       " 0x1A00 01 7/4  0x21000008",
+        " 0x1A00 02 7/4  0x21010010", " 0x1A00 00 5/1  0x02",       " 0x1800 02 5/1  0x01",
+        " 0x1800 03 6/2  0x000A",     " 0x1800 01 7/4  0x00000181", " 0x1017 00 6/2  0x0096",
+        " 0x2001 00 7/4  0x12345678",
+    };
+    std::vector<std::string> writableOnly = all;
+    writableOnly.erase(writableOnly.begin() + 9);  // 0x2001
+    writableOnly.erase(writableOnly.begin() + 5);  // transmission type
+    BuildConnectedPair();
+    master->FindNode(0x1800, 2)->SetAccessType(kReadOnly);
+    master->FindNode(0x2001, 0)->SetAccessType(kReadOnly);
+    document.path = Path("plant.dvx");
+    for (DWORD exportReadOnly : {0u, 1u}) {
+        model.exportReadOnly = exportReadOnly;
+        ASSERT_TRUE(model.ExportNetwork());
+        EXPECT_EQ(DeviceRecords(ReadText(Path("plant.asc")), 1), exportReadOnly != 0 ? all : writableOnly)
+            << "exportReadOnly " << exportReadOnly;
+    }
+}
+
+// A COB-ID whose default forbids RTR (bit 30) keeps that bit in every record
+// written for it: the connected PDO's two records and an unused PDO's one.
+TEST_F(ConfigExport, CobIdKeepsTheNoRtrBitOfItsDefault)
+{
+    BuildConnectedPair();
+    master->FindNode(0x1800, 1)->SetDefaultValue("$NODEID+0xC0000180");
+    slave->FindNode(0x1801, 1)->SetDefaultValue("$NODEID+0xC0000280");
+    model.disableUnusedPdo = 1;
+    document.path = Path("plant.dvx");
+    ASSERT_TRUE(model.ExportNetwork());
+    const std::string listing = ReadText(Path("plant.asc"));
+    const std::vector<std::string> masterRecords = DeviceRecords(listing, 1);
+    ASSERT_EQ(masterRecords.size(), 12u);  // the unused 0x1400 follows
+    EXPECT_EQ(masterRecords[0], " 0x1800 01 7/4  0xC0000181");
+    EXPECT_EQ(masterRecords[7], " 0x1800 01 7/4  0x40000181");
+    const std::vector<std::string> slaveRecords = DeviceRecords(listing, 5);
+    ASSERT_GE(slaveRecords.size(), 2u);
+    EXPECT_EQ(slaveRecords[slaveRecords.size() - 2], " 0x1801 01 7/4  0xC0000285");
+}
+
 TEST_F(ConfigExport, DisablingUnusedPdosLeavesTheProjectUnchanged)
 {
     master = AddDevice("master.eds", 1);
