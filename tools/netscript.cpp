@@ -330,9 +330,8 @@ private:
 
     void AddDevice(int nodeId, const std::string& path)
     {
-        if (nodeId < CCanOpen3Model::MIN_NODE_ID || nodeId > CCanOpen3Model::MAX_NODE_ID ||
-            model_.FindDevice(nodeId) != nullptr)
-            throw ScenarioError("node id " + std::to_string(nodeId) + " is not free");
+        // The command asks for a group and checks the limit before the node
+        // dialog offers the free ids.
         CCanGroup* group = TargetGroup();
         if (group == nullptr) {
             ShowMessageTemplate(IDS_SELECT_GROUP, MB_ICONINFORMATION | MB_OK);
@@ -342,6 +341,9 @@ private:
             AfxMessageBox("Can not add more then 127 nodes", MB_OK);
             return;
         }
+        if (nodeId < CCanOpen3Model::MIN_NODE_ID || nodeId > CCanOpen3Model::MAX_NODE_ID ||
+            model_.FindDevice(nodeId) != nullptr)
+            throw ScenarioError("node id " + std::to_string(nodeId) + " is not free");
 
         // The node dialog: id, then the EDS; a failed import leaves the
         // dialog open, and the scenario cancels it.

@@ -199,6 +199,19 @@ TEST_F(Netscript, BoxesAreAnsweredFromTheQueue)
     EXPECT_EQ(listing.find("Node=7\r\n"), std::string::npos);
 }
 
+// With 127 devices every node id is taken: the limit message comes before
+// any node id is looked at, and the scenario goes on.
+TEST_F(Netscript, DeviceLimitIsReportedBeforeTheNodeId)
+{
+    std::string scenario;
+    for (int node = 1; node <= 127; ++node) scenario += "device " + std::to_string(node) + " " + Fixture("slave.eds") + "\n";
+    scenario += "device 5 " + Fixture("slave.eds") + "\n";
+    scenario += "export " + Path("plant.dvx") + "\n";
+    ASSERT_EQ(Run(scenario), 0) << errors;
+    EXPECT_EQ(Events(), (std::vector<std::string>{"box: Can not add more then 127 nodes", "export: ok"}));
+    EXPECT_NE(ReadText(Path("plant.asc")).find("NodeCount=127\r\n"), std::string::npos);
+}
+
 TEST_F(Netscript, MalformedLineStopsTheScenario)
 {
     const std::string scenario = "device 1 " + Fixture("master.eds") + "\n"
