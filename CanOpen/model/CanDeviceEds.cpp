@@ -357,18 +357,26 @@ int CCanDevice::ReadObjectList(const std::string& list, int kind)
         MarkSectionRead(name);
         auto* entry = new CObjDictNode(this, name, "");
         const ObjDictKey objectKey = MakeObjDictKey(entry->GetIndex(), 0);
+        const ObjDictKey entryKey = entry->GetKey();
         const WORD index = entry->GetIndex();
+        const WORD ownSub = entry->GetSubIndex();
         // A refused entry is deleted by the dictionary: nothing more is done
         // with it.
         if (!AddNode(entry)) continue;
 
         if (const BYTE compact = entry->GetCompactSubObj(); compact > 0) {
-            for (int i = 1; i <= compact; ++i) AddNode(new CObjDictNode(*entry, i));
-            entry->SetPDOMapping(0);
+            // A listed sub-object whose own sub-index is among the compact
+            // ones is replaced (and deleted) by that copy, so the copies are
+            // made from a snapshot of it.
+            const CObjDictNode description(*entry, 0);
+            const bool replaced = ownSub >= 1 && ownSub <= compact;
+            for (int i = 1; i <= compact; ++i) AddNode(new CObjDictNode(description, i));
+            if (!replaced) entry->SetPDOMapping(0);
         }
+        entry = FindNodeByKey(entryKey);
 
         std::map<std::string, std::string> subSections;
-        if (entry->GetSubNumber() != 0 && FindSubSections(index, subSections) > 0) {
+        if (entry != nullptr && entry->GetSubNumber() != 0 && FindSubSections(index, subSections) > 0) {
             for (const auto& [subName, unusedValue] : subSections) {
                 MarkSectionRead(subName);
                 const size_t sub0 = subName.find("SUB0");

@@ -147,3 +147,21 @@ TEST(ObjectList, ARefusedEntryIsNotUsedAfterwards)
     EXPECT_EQ(device.FindNode(0x2000, 0x1FF), nullptr);
     EXPECT_NE(device.FindNode(0x2001, 0), nullptr);
 }
+
+TEST(ObjectList, ACompactSubObjectThatReplacesTheListedEntryEndsItsUse)
+{
+    // A listed sub-object with a compact description: its own sub-index is
+    // among the compact ones, so building that copy deletes the listed entry
+    // while the remaining copies are still to be made from it.
+    const std::string text = WithOptional("[OptionalObjects]\nSupportedObjects=1\n1=2000SUB1\n",
+                                          Var("2000sub1", "Channel", "CompactSubObj=3\n"));
+    CCanDevice device;
+    ASSERT_EQ(ImportCode(device, WriteEds(text)), 0);
+    for (WORD sub = 1; sub <= 3; ++sub) {
+        const CObjDictNode* e = device.FindNode(0x2000, sub);
+        ASSERT_NE(e, nullptr) << sub;
+        EXPECT_EQ(e->GetParameterName(), "Channel_" + std::to_string(sub));
+        // The copies carry the mapping flag of the description.
+        EXPECT_EQ(e->GetPDOMapping(), 1u) << sub;
+    }
+}
