@@ -13,7 +13,7 @@ class CModel;
 class CParameter;
 class CParamText;
 
-class LINTARO_API CModule {
+class CModule {
 public:
     // Reference number -> byte offset * 65536 + definition id.
     using RefTable = KeyedTable<std::uint16_t, std::uint32_t>;

@@ -75,19 +75,16 @@ TEST(LintaroLibrary, ExportedPartsWorkOnTheirOwn)
     EXPECT_EQ(texts.id(), 7);
     ASSERT_NE(texts.GetText(1), nullptr);
     EXPECT_EQ(*texts.GetText(1), "on");
-
-    CModule module(nullptr);
-    EXPECT_EQ(module.GetParameter(2), nullptr);
-    EXPECT_EQ(module.GetParamValue(2), -1);
 }
 
-// Every symbol the library exports belongs to one of its four classes.
+// Every symbol the library exports belongs to one of its three classes; the
+// modules stay inside the library.
 TEST(LintaroLibrary, ExportsOnlyItsClasses)
 {
     const std::string command = std::string("nm -D --defined-only -C '") + LINTARO_LIBRARY_FILE + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) GTEST_SKIP() << "nm is not available";
-    const std::regex allowed(R"(^[0-9a-f]+ [A-Za-z] ((CModel|CModule|CParameter|CParamText)::.*|(vtable|typeinfo|typeinfo name) for (CModel|CModule|CParameter|CParamText))$)");
+    const std::regex allowed(R"(^[0-9a-f]+ [A-Za-z] ((CModel|CParameter|CParamText)::.*|(vtable|typeinfo|typeinfo name) for (CModel|CParameter|CParamText))$)");
     std::vector<std::string> others;
     int classSymbols = 0;
     char buffer[4096];
