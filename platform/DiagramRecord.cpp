@@ -65,6 +65,19 @@ constexpr DWORD kRecordVersion = 1;
 constexpr size_t kPortSize = 9;
 // Smallest archive object: its tag.
 constexpr size_t kObjectSize = 2;
+// A diagram nests a few levels (model, node, the node's picture and labels).
+// Deeper records are damaged; reading them on would exhaust the stack.
+constexpr int kMaxNesting = 32;
+thread_local int g_nesting = 0;
+
+// Counts the component records being read inside each other.
+class NestingGuard {
+public:
+    NestingGuard();
+    ~NestingGuard() { --g_nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
 
 [[noreturn]] void Damaged(const std::string& what)
 {
@@ -122,6 +135,12 @@ std::unique_ptr<T> ReadNewObject(CArchive& ar, const char* what)
     return std::unique_ptr<T>(typed);
 }
 
+NestingGuard::NestingGuard()
+{
+    if (g_nesting >= kMaxNesting) Damaged("components nested too deep");
+    ++g_nesting;
+}
+
 template <class T, class Fill>
 void ReadStyle(CArchive& ar, Fill fill, void (DiagramLabel::*set)(T*), DiagramLabel& label)
 {
@@ -170,6 +189,7 @@ void DiagramComponent::Serialize(CArchive& ar)
 
     // Read everything first and take it over at the end, so a damaged record
     // leaves the component as it was.
+    const NestingGuard nesting;
     ReadVersion(ar, "component");
     const int id = ReadInt(ar);
     const int childNumber = ReadInt(ar);

@@ -173,3 +173,53 @@ TEST(DiagramRecord, CountsLargerThanTheBytesLeftAreRefused)
         EXPECT_THROW(back.Serialize(ar), ArchiveError) << field;
     }
 }
+
+TEST(DiagramRecord, ComponentsNestedBeyondAnyDiagramAreRefused)
+{
+    // A diagram nests a few levels (model, node, its picture and labels). A
+    // record nesting children without end must be refused, not read until
+    // the reader runs out of stack.
+    struct Case {
+        int levels;
+        bool loads;
+    };
+    for (const Case c : {Case{16, true}, Case{100000, false}}) {
+        std::vector<BYTE> b;
+        auto d = [&b](DWORD v) {
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+        };
+        auto w = [&b](WORD v) {
+            b.push_back(static_cast<BYTE>(v));
+            b.push_back(static_cast<BYTE>(v >> 8));
+        };
+        auto part = [&](DWORD id, DWORD children) {
+            d(1), d(id), d(0), b.push_back(0), b.push_back(0), d(0), d(0), d(0), d(0), b.push_back(0);
+            d(0), d(children);
+        };
+        part(0, 1);  // the model
+        const std::string name = "DiagramComponent";
+        w(0xFFFF), w(1), w(static_cast<WORD>(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+        part(1000, 1);  // the top-level component, then its descendants
+        for (int level = 1; level <= c.levels; ++level) {
+            w(0x8001);
+            part(0, level < c.levels ? 1 : 0);
+        }
+        d(1001), d(10000), d(10000);
+
+        DiagramModel back;
+        back.AppendChild(std::make_unique<DiagramComponent>());
+        CArchive ar(CArchive::load, b);
+        if (c.loads) {
+            back.Serialize(ar);
+            EXPECT_EQ(ar.Remaining(), 0u);
+            size_t depth = 0;
+            for (const DiagramComponent* at = back.GetChild(0); at->GetChildCount() != 0; at = at->GetChild(0)) ++depth;
+            EXPECT_EQ(depth, static_cast<size_t>(c.levels));
+        } else {
+            EXPECT_THROW(back.Serialize(ar), ArchiveError) << c.levels;
+            ASSERT_EQ(back.GetChildCount(), 1u);
+            EXPECT_EQ(back.GetChild(0)->GetChildCount(), 0u);
+        }
+    }
+}
