@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "DiagramLink.h"
 
@@ -13,9 +14,17 @@ DiagramModel::~DiagramModel() { table_.clear(); }
 
 int DiagramModel::NewId()
 {
+    // A project may bring the generator to the end of the id range; it then
+    // starts over from the first generated id.
+    auto advance = [this] {
+        nextId_ = nextId_ < FIRST_GENERATED_ID || nextId_ == std::numeric_limits<int>::max() ? FIRST_GENERATED_ID
+                                                                                            : nextId_ + 1;
+    };
     // Ids a caller registered by hand are never handed out again.
-    while (table_.count(nextId_) != 0) ++nextId_;
-    return nextId_++;
+    while (nextId_ < FIRST_GENERATED_ID || table_.count(nextId_) != 0) advance();
+    const int id = nextId_;
+    advance();
+    return id;
 }
 
 int DiagramModel::AppendChild(std::unique_ptr<DiagramComponent> component)
