@@ -2,7 +2,9 @@
 // ports, children, labels, images and link shapes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,32 @@ TEST(DiagramRecord, NewIdsAfterLoadingSkipEveryStoredId)
     const int id = back.NewId();
     EXPECT_EQ(back.FindComponent(id), nullptr);
     EXPECT_GE(id, DiagramModel::FIRST_GENERATED_ID + 3);
+}
+
+TEST(DiagramRecord, NewIdsStayValidAfterARecordWithTheLastId)
+{
+    // The next id and a component id of the record both sit at the top of
+    // the id range; ids handed out afterwards must still be new and valid.
+    DiagramModel model;
+    auto top = std::make_unique<DiagramComponent>();
+    top->SetId(std::numeric_limits<int>::max());
+    model.AppendChild(std::move(top));
+    std::vector<BYTE> bytes = Store(model);
+    const size_t nextId = bytes.size() - 12;  // next id, width, height close the record
+    for (size_t i = 0; i < 4; ++i) bytes[nextId + i] = i == 3 ? 0x7F : 0xFF;
+
+    DiagramModel back;
+    CArchive ar(CArchive::load, bytes);
+    back.Serialize(ar);
+    std::set<int> ids{std::numeric_limits<int>::max()};
+    for (int i = 0; i < 3; ++i) {
+        auto component = std::make_unique<DiagramComponent>();
+        DiagramComponent* raw = component.get();
+        ASSERT_EQ(back.AppendChild(std::move(component)), 1);
+        EXPECT_GE(raw->GetId(), DiagramModel::FIRST_GENERATED_ID);
+        EXPECT_TRUE(ids.insert(raw->GetId()).second) << raw->GetId();
+        EXPECT_EQ(back.FindComponent(raw->GetId()), raw);
+    }
 }
 
 TEST(DiagramRecord, AChildThatPointsBackIsRefused)
