@@ -167,22 +167,24 @@ TEST_F(NetworkModelTest, LookupsOverSampleDevices)
     EXPECT_EQ(members[2], io);
     EXPECT_EQ(members[3], io->GetLinkComponent());
 
-    std::vector<CCanDevice*> slaves;
-    const BOOL any = model.GetSlaveDevices(slaves);
-    for (CCanDevice* device : slaves) EXPECT_NE(device->GetDeviceInfo().SimpleBootUpSlave, 0);
-    EXPECT_EQ(any, slaves.empty() ? FALSE : TRUE);
+    // The three slave files say SimpleBootUpSlave=1, the PLC's says 0; the
+    // list is appended to, in child order.
+    std::vector<CCanDevice*> slaves{master};
+    EXPECT_TRUE(model.GetSlaveDevices(slaves));
+    EXPECT_EQ(slaves, (std::vector<CCanDevice*>{master, io, drive, loose}));
+    CCanOpen3Model empty;
+    std::vector<CCanDevice*> none;
+    EXPECT_FALSE(empty.GetSlaveDevices(none));
 
-    // Sync-capable devices are added at the front, so the list runs against
-    // the registry's order.
+    // All four files describe 0x1005 read-write. Sync-capable devices are
+    // added at the front, so the list runs against the registry's order.
     std::list<CCanDevice*> sync{loose};
     model.GetSyncCapableDevices(sync);
-    std::vector<CCanDevice*> expected;
-    for (CCanDevice* device : {master, io, drive, loose}) {
-        const CObjDictNode* entry = device->FindNode(0x1005, 0);
-        if (entry && entry->IsWritable(FALSE)) expected.insert(expected.begin(), device);
-    }
-    EXPECT_EQ(std::vector<CCanDevice*>(sync.begin(), sync.end()), expected);
-    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(std::vector<CCanDevice*>(sync.begin(), sync.end()),
+              (std::vector<CCanDevice*>{loose, drive, io, master}));
+    io->FindNode(0x1005, 0)->SetAccessType(ACCESS_RO);
+    model.GetSyncCapableDevices(sync);
+    EXPECT_EQ(std::vector<CCanDevice*>(sync.begin(), sync.end()), (std::vector<CCanDevice*>{loose, drive, master}));
 }
 
 TEST_F(NetworkModelTest, WithoutMasterThereIsNone)
