@@ -3,6 +3,8 @@
 // image they form, the EDS description and the link to the device's group.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "CanDevice.h"
@@ -75,6 +77,45 @@ bool IsCompatibleSegment(int type, int access, int segType, int segAccess)
     if ((type == DT_REAL32) != (segType == DT_REAL32)) return false;
     if ((type == DT_REAL64) != (segType == DT_REAL64)) return false;
     return true;
+}
+
+// Only the four sizes have an area of the process image.
+bool HasImageArea(DWORD mappingValue)
+{
+    const DWORD bits = mappingValue & 0xFFu;
+    return bits == 8 || bits == 16 || bits == 32 || bits == 64;
+}
+
+// The network variables that connected PDOs map: the key of each mapped
+// object at 0xA040 or above, with the mapping value, in PDO key order.
+template <class Visit>
+void ForEachMappedVariable(const CCanDevice& device, Visit visit)
+{
+    for (const auto& [pdoKey, pdoPtr] : device.GetPdoMap()) {
+        CCanPdo* pdo = pdoPtr.get();
+        if (!pdo->IsConnected()) continue;
+        for (int i = 1; i <= 8; ++i) {
+            const DWORD value = pdo->GetMappingValue(i);
+            if ((value >> 16) >= kFirstNetVarIndex) visit(pdo, i, value);
+        }
+    }
+}
+
+// First sub-index of each size class: each class begins at the first
+// position aligned to its own size after the smaller classes, 8-bit first.
+std::map<WORD, int> ImageStarts(std::map<WORD, int> counts)
+{
+    auto half = [](int n) { return (n + 1) / 2; };
+    std::map<WORD, int> start;
+    for (WORD tx : {0, 400}) {
+        start[static_cast<WORD>(tx + 8)] = 1;
+        start[static_cast<WORD>(tx + 16)] = half(counts[static_cast<WORD>(tx + 8)]) + 1;
+        start[static_cast<WORD>(tx + 32)] =
+            half(start[static_cast<WORD>(tx + 16)] - 1 + counts[static_cast<WORD>(tx + 16)]) + 1;
+        start[static_cast<WORD>(tx + 64)] =
+            half(start[static_cast<WORD>(tx + 32)] - 1 + counts[static_cast<WORD>(tx + 32)]) + 1;
+    }
+    return start;
 }
 
 }  // namespace
@@ -230,13 +271,23 @@ ObjDictKey CCanDevice::AddNetworkVariable(int dataType, int access, const std::s
 
 void CCanDevice::RemoveProcessImageEntries()
 {
+    // A variable of a size without an area stays where it is while a
+    // connected PDO maps it; taking it away would leave that mapping naming
+    // nothing.
+    std::set<ObjDictKey> kept;
+    ForEachMappedVariable(*this, [&](CCanPdo*, int, DWORD value) {
+        if (!HasImageArea(value))
+            kept.insert(MakeObjDictKey(static_cast<WORD>(value >> 16), static_cast<WORD>((value >> 8) & 0xFF)));
+    });
+
     std::vector<ObjDictKey> doomed;
     for (const auto& [key, entry] : GetNodes()) {
         if (KeySubIndex(key) != 0 || entry->GetParameterName() != "NetVarArray") continue;
         const WORD index = KeyIndex(key);
         for (auto it = GetNodes().upper_bound(key); it != GetNodes().end() && KeyIndex(it->first) == index; ++it) {
             const std::string& name = it->second->GetParameterName();
-            if (name == "UnusedNV" || Contains(name, "NV_")) doomed.push_back(it->first);
+            if ((name == "UnusedNV" || Contains(name, "NV_")) && kept.count(it->first) == 0)
+                doomed.push_back(it->first);
         }
     }
     for (ObjDictKey key : doomed) RemoveNode(key, TRUE);
@@ -260,35 +311,42 @@ void CCanDevice::RebuildProcessImage()
 {
     if (!GetDynamicChannelsSupported()) return;
 
+    // Only the four sizes have an area; anything else stays where it is
+    // rather than being taken out with nowhere to go.
+    auto bitClassOf = [](const CCanPdo* pdo, DWORD value) {
+        return static_cast<WORD>((value & 0xFFu) + (pdo->IsTransmitPdo() ? 400 : 0));
+    };
+    std::map<WORD, int> counts;
+    ForEachMappedVariable(*this, [&](CCanPdo* pdo, int, DWORD value) {
+        if (HasImageArea(value)) ++counts[bitClassOf(pdo, value)];
+    });
+    const std::map<WORD, int> start = ImageStarts(counts);
+    // An object holds sub-indexes 1 to 254. An image that would run past them
+    // is left as it is: laid out anyway, the variables beyond would be
+    // deleted and their mapping entries would name nothing.
+    for (const auto& [bitClass, count] : counts)
+        if (count > 0 && start.at(bitClass) + count - 1 > 0xFE) return;
+
     // 1. Take every network variable a connected PDO maps out of the
     // dictionary, remembering where it was mapped.
     std::vector<ProcessImageRecord> records;
-    for (const auto& [pdoKey, pdoPtr] : GetPdoMap()) {
-        CCanPdo* pdo = pdoPtr.get();
-        if (!pdo->IsConnected()) continue;
+    ForEachMappedVariable(*this, [&](CCanPdo* pdo, int i, DWORD value) {
+        if (!HasImageArea(value)) return;
         const WORD comm = pdo->GetCommIndex();
-        for (int i = 1; i <= 8; ++i) {
-            const DWORD value = pdo->GetMappingValue(i);
-            if ((value >> 16) < kFirstNetVarIndex) continue;
-            // Only the four sizes have an area; anything else stays where it
-            // is rather than being taken out with nowhere to go.
-            const WORD bits = static_cast<WORD>(value & 0xFF);
-            if (bits != 8 && bits != 16 && bits != 32 && bits != 64) continue;
-            ProcessImageRecord record;
-            record.objectKey = MakeObjDictKey(static_cast<WORD>(value >> 16), static_cast<WORD>((value >> 8) & 0xFF));
-            record.bitClass = static_cast<WORD>(bits + (pdo->IsTransmitPdo() ? 400 : 0));
-            record.pdo = pdo;
-            record.entry = static_cast<BYTE>(i);
-            record.commIndex = comm;
-            record.mappingKey = MakeObjDictKey(static_cast<WORD>(comm + kMappingOffset), static_cast<WORD>(i));
-            if (const CObjDictNode* object = FindNodeByKey(record.objectKey)) {
-                record.access = object->GetAccessType();
-                record.name = object->GetParameterName();
-                RemoveNode(record.objectKey, TRUE);
-            }
-            records.push_back(std::move(record));
+        ProcessImageRecord record;
+        record.objectKey = MakeObjDictKey(static_cast<WORD>(value >> 16), static_cast<WORD>((value >> 8) & 0xFF));
+        record.bitClass = bitClassOf(pdo, value);
+        record.pdo = pdo;
+        record.entry = static_cast<BYTE>(i);
+        record.commIndex = comm;
+        record.mappingKey = MakeObjDictKey(static_cast<WORD>(comm + kMappingOffset), static_cast<WORD>(i));
+        if (const CObjDictNode* object = FindNodeByKey(record.objectKey)) {
+            record.access = object->GetAccessType();
+            record.name = object->GetParameterName();
+            RemoveNode(record.objectKey, TRUE);
         }
-    }
+        records.push_back(std::move(record));
+    });
 
     // 2. The previous image goes.
     RemoveProcessImageEntries();
@@ -300,20 +358,7 @@ void CCanDevice::RebuildProcessImage()
         return a.entry < b.entry;
     });
 
-    // 4. Each size class starts at the first sub-index aligned to its own
-    // size after the smaller classes, 8-bit first.
-    std::map<WORD, int> counts;
-    for (const ProcessImageRecord& record : records) ++counts[record.bitClass];
-    auto half = [](int n) { return (n + 1) / 2; };
-    std::map<WORD, int> start;
-    for (WORD tx : {0, 400}) {
-        start[static_cast<WORD>(tx + 8)] = 1;
-        start[static_cast<WORD>(tx + 16)] = half(counts[static_cast<WORD>(tx + 8)]) + 1;
-        start[static_cast<WORD>(tx + 32)] =
-            half(start[static_cast<WORD>(tx + 16)] - 1 + counts[static_cast<WORD>(tx + 16)]) + 1;
-        start[static_cast<WORD>(tx + 64)] =
-            half(start[static_cast<WORD>(tx + 32)] - 1 + counts[static_cast<WORD>(tx + 32)]) + 1;
-    }
+    // 4. The counts and starts of the size classes were taken above.
 
     // 5. New keys, in sorted order.
     std::map<WORD, int> next = start;
@@ -360,7 +405,7 @@ void CCanDevice::RebuildProcessImage()
             const WORD bitClass = static_cast<WORD>(tx + bits);
             if (counts[bitClass] == 0) continue;
             const WORD index = FindArea(bitClass)->index;
-            for (int sub = 1; sub < start[bitClass]; ++sub) AddUnusedNv(index, static_cast<WORD>(sub));
+            for (int sub = 1; sub < start.at(bitClass); ++sub) AddUnusedNv(index, static_cast<WORD>(sub));
         }
     }
 }

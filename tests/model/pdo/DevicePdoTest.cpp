@@ -305,6 +305,85 @@ TEST(ProcessImage, AVariableOfAnotherSizeStaysWhereItIs)
     EXPECT_EQ(d.device->FindNode(0, 0), nullptr);
 }
 
+// A network variable as the device makes one: "NV_" + name under a
+// "NetVarArray" object.
+CObjDictNode* AddVariable(CCanDevice& device, WORD index, WORD sub, const std::string& name, int dataType)
+{
+    if (device.FindNode(index, 0) == nullptr) {
+        auto* root = new CObjDictNode(index, 0, "NetVarArray", 0, OBJ_ARRAY, dataType, ACCESS_RW, 0, &device);
+        root->SetNetVar(1);
+        device.AddNode(root);
+    }
+    auto* entry = new CObjDictNode(index, sub, "NV_" + name, 0, OBJ_VAR, dataType, ACCESS_RWW, 1, &device);
+    entry->SetNetVar(1);
+    device.AddNode(entry);
+    return device.FindNode(index, sub);
+}
+
+// Every mapping entry of every connected PDO names an object the device has.
+void ExpectMappingsResolve(const CCanDevice& device)
+{
+    for (const auto& [key, pdo] : device.GetPdoMap()) {
+        if (!pdo->IsConnected()) continue;
+        for (int i = 1; pdo->GetMappingEntry(static_cast<WORD>(i)) != nullptr; ++i) {
+            EXPECT_NE(pdo->GetMappingValue(i), 0u) << std::hex << pdo->GetCommIndex() << " entry " << i;
+            EXPECT_NE(pdo->GetMappedObject(i), nullptr) << std::hex << pdo->GetCommIndex() << " entry " << i;
+        }
+    }
+}
+
+TEST(ProcessImage, AOneBitVariableKeepsItsObject)
+{
+    ImageDevice d;
+    AddVariable(*d.device, 0xA080, 1, "flag", DT_BOOLEAN);
+    ASSERT_TRUE(d.rx->AddMapping(0xA0800001));
+    d.MapNew(d.rx, DT_UNSIGNED8, ACCESS_RWW, "a");
+    Connect(d.rx, 0x206);
+    EXPECT_EQ(d.Name(0xA080, 1), "NV_flag");
+    EXPECT_EQ(d.MappingTexts(d.rx), (std::vector<std::string>{"0xa0800101", "0xa4c00108"}));
+    ExpectMappingsResolve(*d.device);
+
+    d.device->RebuildProcessImage();
+    EXPECT_EQ(d.Name(0xA080, 1), "NV_flag");
+    ExpectMappingsResolve(*d.device);
+
+    // It leaves with the connection like every other variable.
+    d.rx->Disconnect();
+    EXPECT_EQ(d.Name(0xA080, 1), "(none)");
+    EXPECT_EQ(d.rx->GetMappingEntry(1), nullptr);
+}
+
+TEST(ProcessImage, AnImageBeyondTheLastSubIndexLosesNothing)
+{
+    // Thirty-two receive PDOs of eight byte-sized variables each: 256 bytes,
+    // two more than one object's sub-indexes hold.
+    ImageDevice d;
+    std::vector<CCanPdo*> pdos = {d.rx};
+    for (int n = 1; n < 32; ++n) pdos.push_back(AddPdo(*d.device, {n, 0, "0x80000000"}));
+    // Each PDO's variables are made just before it is connected, as the
+    // connection does it.
+    auto mapAndConnect = [&](int n) {
+        for (int i = 0; i < 8; ++i) {
+            const WORD sub = static_cast<WORD>(1 + i);
+            AddVariable(*d.device, 0xA4C1, sub, std::to_string(n) + "_" + std::to_string(i), DT_UNSIGNED8);
+            pdos[static_cast<size_t>(n)]->SetMappingValue(i + 1, 0xA4C10008u | (static_cast<DWORD>(sub) << 8));
+        }
+        Connect(pdos[static_cast<size_t>(n)], 0x300u + static_cast<DWORD>(n));
+    };
+    for (int n = 0; n < 31; ++n) mapAndConnect(n);
+    ASSERT_EQ(d.Name(0xA4C0, 248), "NV_30_7");
+    ExpectMappingsResolve(*d.device);
+
+    mapAndConnect(31);
+    ExpectMappingsResolve(*d.device);
+    for (int i = 0; i < 8; ++i) {
+        const CObjDictNode* object = pdos[31]->GetMappedObject(i + 1);
+        ASSERT_NE(object, nullptr) << i;
+        EXPECT_EQ(object->GetParameterName(), "NV_31_" + std::to_string(i));
+    }
+    EXPECT_EQ(d.Name(0xA4C0, 248), "NV_30_7");
+}
+
 TEST(ProcessImage, DevicesWithoutDynamicChannelsKeepTheirEntries)
 {
     CCanDevice device;
