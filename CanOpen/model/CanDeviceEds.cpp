@@ -1,8 +1,12 @@
 // The EDS import of a device: the line and section checks, then the section
 // readers in their fixed order.
-#include <cctype>
-#include <fstream>
 #include <sys/stat.h>
+
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <set>
+#include <vector>
 
 #include "CanDevice.h"
 #include "CanException.h"
@@ -46,7 +50,7 @@ std::string Upper(std::string text)
 [[noreturn]] void Reject() { ThrowCanException(CCanException::EdsRejected); }
 
 // The number of a numbered key such as "TYPE12" (upper case), 0 when key is
-// not one of the segment keys.
+// not one of the segment keys or its number cannot be a segment's.
 long SegmentNumber(const std::string& key)
 {
     static const char* const names[] = {"TYPE", "MAXCNT", "DIR", "RANGE", "PPOFFSET", "MSPECIFIC"};
@@ -54,8 +58,9 @@ long SegmentNumber(const std::string& key)
         const std::string n = name;
         if (key.size() > n.size() && key.compare(0, n.size(), n) == 0) {
             const std::string digits = key.substr(n.size());
-            if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-            return std::stol(digits);
+            if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+            const long long number = std::stoll(digits);
+            return number <= INT_MAX ? static_cast<long>(number) : 0;
         }
     }
     return 0;
@@ -416,14 +421,25 @@ void CCanDevice::ReadDynamicChannels()
     ReadSectionKeys(section, &keys, m_edsPath);
 
     const int count = ReadIniInt(section, "NrOfSeg", 0, m_edsPath, &keys, ENTRY_NONE);
-    // Segments above the highest one the section describes all read as the
-    // same default segment under the same key; reading one of them gives the
-    // same result as reading them all, however large the count.
-    long described = 0;
-    for (const auto& [key, unused] : keys) described = std::max(described, SegmentNumber(key));
-    const long last = std::min<long>(count, described + 1);
+    // A segment the section has no key for reads as the same default segment
+    // under the same key, so of a run of them only the last can be seen
+    // afterwards. Reading the described segments in their order, each run
+    // between them represented by its last member, gives the result of
+    // reading every segment up to the count, however large the count.
+    std::set<long> described;
+    for (const auto& [key, unused] : keys) {
+        if (const long n = SegmentNumber(key); n > 0 && n <= count) described.insert(n);
+    }
+    std::vector<long> numbers;
+    long previous = 0;
+    for (const long n : described) {
+        if (n > previous + 1) numbers.push_back(n - 1);
+        numbers.push_back(n);
+        previous = n;
+    }
+    if (count > previous) numbers.push_back(count);
 
-    for (long n = 1; n <= last; ++n) {
+    for (const long n : numbers) {
         const std::string s = std::to_string(n);
         auto number = [&](const std::string& key) { return ReadIniInt(section, key + s, 0, m_edsPath, &keys, ENTRY_NONE); };
         auto text = [&](const std::string& key, int max) {

@@ -2,6 +2,8 @@
 // description, the PDO list, ObjectLinks and [DUMMYUSAGE].
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "EdsTestFile.h"
 #include "LogCapture.h"
 
@@ -197,6 +199,39 @@ TEST(DynamicChannels, AHugeSegmentCountEndsAfterTheDescribedSegments)
     ASSERT_EQ(ImportCode(device, WriteEds(MinimalEds(section, "DynamicChannelsSupported=1\n"))), 0);
     ASSERT_EQ(device.GetNetVars().size(), 2u);
     EXPECT_EQ(device.GetNetVars().at(0xFFFF)->Type, 0u);
+}
+
+TEST(DynamicChannels, FarSegmentNumbersAreReadWithoutWalkingTheGaps)
+{
+    // Numbered keys far apart: the described segments are read in their
+    // order, and the default segments of the gaps between them still take
+    // their turn under the unknown-direction key.
+    struct Case {
+        const char* name;
+        std::string segments;
+        std::map<WORD, DWORD> typeByKey;
+    };
+    const WORD ro = (5 << 8) | ACCESS_RO;
+    const WORD rww = (7 << 8) | ACCESS_RWW;
+    const Case cases[] = {
+        {"ten-digit number", "NrOfSeg=2000000000\nType1=7\nDir1=rww\nType1999999999=5\nDir1999999999=ro\n",
+         {{rww, 7}, {ro, 5}, {0xFFFF, 0}}},
+        {"nine-digit number", "NrOfSeg=999999999\nType999999999=5\nDir999999999=ro\n", {{ro, 5}, {0xFFFF, 0}}},
+        {"number above the count", "NrOfSeg=3\nType1=5\nDir1=ro\nType900000000=7\nDir900000000=rww\n",
+         {{ro, 5}, {0xFFFF, 0}}},
+        {"unknown direction last", "NrOfSeg=3\nType3=9\nDir3=bad\n", {{0xFFFF, 9}}},
+        {"unknown direction before a gap", "NrOfSeg=5\nType3=9\nDir3=bad\n", {{0xFFFF, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCanDevice device;
+        ASSERT_EQ(ImportCode(device, WriteEds(MinimalEds("[DynamicChannels]\n" + c.segments,
+                                                         "DynamicChannelsSupported=1\n"))),
+                  0);
+        std::map<WORD, DWORD> types;
+        for (const auto& [key, var] : device.GetNetVars()) types[key] = var->Type;
+        EXPECT_EQ(types, c.typeByKey);
+    }
 }
 
 TEST(ObjectLinks, LinksTheObjectAndRejectsACountAboveTheKeys)
