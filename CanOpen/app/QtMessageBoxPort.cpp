@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSplashScreen>
 
 #include "DisplayText.h"
 
@@ -43,7 +44,11 @@ int QtMessageBoxPort::ResultWhenClosed(int style)
 
 int QtMessageBoxPort::Show(const std::string& text, int style)
 {
-    QMessageBox box(QApplication::activeWindow());
+    // The splash window deletes itself when its time is up, and with it any
+    // box it owns: a box shown at start-up must not belong to it.
+    QWidget* parent = QApplication::activeWindow();
+    if (qobject_cast<QSplashScreen*>(parent) != nullptr) parent = nullptr;
+    QMessageBox box(parent);
     box.setWindowTitle(QStringLiteral("Dorvane"));
     box.setText(ToDisplayText(text));
     box.setIcon(IconForStyle(style));

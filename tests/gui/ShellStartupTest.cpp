@@ -3,6 +3,8 @@
 // list and the window layout kept in the settings.
 #include <QDockWidget>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplashScreen>
 #include <QTabWidget>
@@ -44,6 +46,7 @@ private slots:
     void startsWithProjectFile();
     void unreadableProjectFailsStartUp_data();
     void unreadableProjectFailsStartUp();
+    void startUpMessageOutlivesSplash();
     void aboutBoxShowsVersionLine();
     void recentFilesSurviveRestart();
     void missingRecentFileIsDropped();
@@ -181,6 +184,43 @@ void ShellStartupTest::unreadableProjectFailsStartUp()
     QVERIFY2(boxes.LastText().find(path.toStdString()) != std::string::npos, boxes.LastText().c_str());
     QCOMPARE(boxes.shown[0].style & MB_ICONMASK, MB_ICONEXCLAMATION);
     QCOMPARE(app.GetRecentFileList().GetCount(), std::size_t(0));
+}
+
+// The box about a project that cannot be opened comes up while the splash
+// window is still shown; the splash ending under it must not take the box
+// with it.
+void ShellStartupTest::startUpMessageOutlivesSplash()
+{
+    const QString path = m_dir->filePath("broken.dvx");
+    QVERIFY(WriteBytes(path, QByteArray("not a project")));
+    QVERIFY(GetMessageBoxPort() == nullptr);  // the program's own boxes
+
+    CCanOpen4App app;
+    QString text;
+    bool splashGone = false;
+    std::function<void()> answer = [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b != nullptr && b->isVisible()) box = b;
+        if (box == nullptr) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        if (!splashGone) {
+            // The splash's time runs out while the box waits for the user.
+            if (auto* splash = qobject_cast<SplashWnd*>(app.GetSplash())) splash->Timer()->start(0);
+            splashGone = true;
+            QTimer::singleShot(50, answer);
+            return;
+        }
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, answer);
+    QVERIFY(!app.InitInstance({"Dorvane", path}));
+    QVERIFY(splashGone);
+    QVERIFY(app.GetSplash() == nullptr);
+    QVERIFY2(text.contains(path), qPrintable(text));
 }
 
 void ShellStartupTest::aboutBoxShowsVersionLine()
