@@ -184,8 +184,10 @@ CCanOpen4Doc* CCanOpen4App::NewDocumentObject()
 
 void CCanOpen4App::ShowNewFrame(CCanOpen4Doc* doc)
 {
-    if (m_mainFrame) m_mainFrame->AddChildFrame(doc->GetFrame());
+    // The views are set up before the window is activated: the activation
+    // already tells them of the project's connected PDOs.
     for (CView* view : std::vector<CView*>(doc->GetViews())) view->OnInitialUpdate();
+    if (m_mainFrame) m_mainFrame->AddChildFrame(doc->GetFrame());
     connect(doc, &CCanOpen4Doc::modifiedChanged, this, [this] { UpdateCommandStates(); });
 }
 

@@ -95,6 +95,31 @@ QStringList Describe(const CCanOpen3Model& model, bool withPartners)
     return facts;
 }
 
+// A view that notes its initial update and the hints it receives, in order.
+class OrderView : public CView {
+public:
+    void OnInitialUpdate() override { seen << "initial update"; }
+    void OnUpdate(const void*, ViewHint, CObject*) override { seen << "hint"; }
+    QStringList seen;
+};
+
+// Attaches a view to every project the application makes, as soon as the
+// document exists, the way a project window's views are attached.
+class AttachToNewDocuments : public QObject {
+public:
+    explicit AttachToNewDocuments(CView& view) : m_view(view) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            if (auto* doc = qobject_cast<CCanOpen4Doc*>(static_cast<QChildEvent*>(event)->child()))
+                m_view.SetDocument(doc);
+        return false;
+    }
+
+private:
+    CView& m_view;
+};
+
 std::size_t ConnectedPdoCount(const CCanOpen3Model& model)
 {
     std::size_t count = 0;
@@ -121,6 +146,7 @@ private slots:
     void damagedProjectLeavesNothingOpen_data();
     void damagedProjectLeavesNothingOpen();
     void activationAnnouncesDevicesAndConnectedPdos();
+    void viewsAreReadyBeforeActivation();
     void connectionsTabFollowsDeviceCount();
     void hintsReachTheProjectTheyConcern();
     void exportNamesItsFilesAfterTheProject();
@@ -336,6 +362,23 @@ void ProjectNetworkTest::activationAnnouncesDevicesAndConnectedPdos()
         QCOMPARE(static_cast<const void*>(view.seen[i].object), connected[i]);
         QVERIFY(view.seen[i].sender != &view);
     }
+    view.SetDocument(nullptr);
+}
+
+void ProjectNetworkTest::viewsAreReadyBeforeActivation()
+{
+    const QString path = m_dir->filePath("ready.dvx");
+    WriteSampleProject(path);
+    OrderView view;
+    AttachToNewDocuments attach(view);
+    m_app->installEventFilter(&attach);
+    CCanOpen4Doc* doc = m_app->OpenDocumentFile(path.toStdString());
+    m_app->removeEventFilter(&attach);
+    QVERIFY(doc != nullptr);
+    QCOMPARE(view.GetDocument(), doc);
+    // The window's activation announces the two ends of the connection to
+    // the views, which have had their initial update by then.
+    QCOMPARE(view.seen, QStringList({"initial update", "hint", "hint"}));
     view.SetDocument(nullptr);
 }
 
