@@ -22,6 +22,7 @@
 
 struct CONS_ASCII;
 struct ExportFiles;
+class CCanOpen3Model;
 class CCanOpen4Doc;
 class DiagramLink;
 class DiagramModel;
@@ -214,6 +215,10 @@ public:
     void SetDefaultConnected(int connected) { m_defaultConnected = connected; }
     DiagramLink* GetLinkComponent() const { return m_link; }
     DiagramModel* GetNetworkModel() const { return m_model; }
+    // The network the device sits in (its diagram parent); null when none.
+    CCanOpen3Model* GetParentModel() const;
+    // The network the device was attached to or loaded in; null before.
+    CCanOpen3Model* GetModel() const;
     // Set again by the network after a project was read.
     void SetNetworkModel(DiagramModel* model) { m_model = model; }
     CCanOpen4Doc* GetDocument() const { return m_document; }

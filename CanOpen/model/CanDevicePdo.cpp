@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CanDevice.h"
+#include "CanOpen3Model.h"
 #include "DiagramLink.h"
 #include "DiagramModel.h"
 
@@ -409,6 +410,12 @@ void CCanDevice::RebuildProcessImage()
         }
     }
 }
+
+// ---- the device's network -------------------------------------------------------
+
+CCanOpen3Model* CCanDevice::GetParentModel() const { return dynamic_cast<CCanOpen3Model*>(GetParent()); }
+
+CCanOpen3Model* CCanDevice::GetModel() const { return dynamic_cast<CCanOpen3Model*>(m_model); }
 
 // ---- EDS description and modules -----------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "CanOpen3Model.h"
 #include "CanPdo.h"
 #include "DiagramLink.h"
 #include "PdoConnectRequest.h"
@@ -471,6 +472,27 @@ TEST(PdoHolder, DisconnectAllAsksTheModelForEachConnectedPdo)
     Connect(a, 0x205);
     model.answer = 0;
     EXPECT_FALSE(device.DisconnectAll(&model));
+}
+
+TEST(DevicePdoServices, TheNetworkOfADevice)
+{
+    CCanDevice loose;
+    EXPECT_EQ(loose.GetParentModel(), nullptr);
+    EXPECT_EQ(loose.GetModel(), nullptr);
+
+    CCanOpen3Model network;
+    auto device = std::make_unique<CCanDevice>(TRUE);
+    device->SetNodeId(4);
+    CCanDevice* raw = device.get();
+    network.AppendChild(std::move(device));
+    EXPECT_EQ(raw->GetParentModel(), &network);
+    EXPECT_EQ(raw->GetModel(), &network);
+
+    // A diagram that is no network gives none.
+    Network plain;
+    CCanDevice* other = plain.AddEmpty(5);
+    EXPECT_EQ(other->GetParentModel(), nullptr);
+    EXPECT_EQ(other->GetModel(), nullptr);
 }
 
 TEST(DeviceLink, RoutedWithOneBend)
