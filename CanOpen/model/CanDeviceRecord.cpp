@@ -81,21 +81,35 @@ void CCanDevice::Serialize(CArchive& ar)
     CCanComponent::Serialize(ar);
     if (!HasFile(ar)) return;
 
-    if (ar.IsStoring()) {
-        ar << kDeviceRecordVersion << m_edsPath;
-        ar.Transfer(m_nodeId);
-        ar << m_pictureFile << m_dialogText1 << m_dialogText2;
-        ar.Transfer(m_dictChanged);
-        for (int* range : {&m_rangeLo1, &m_rangeHi1, &m_rangeLo2, &m_rangeHi2, &m_rangeSpare}) ar.Transfer(*range);
-        m_fileInfo.Serialize(ar);
-        m_deviceInfo.Serialize(ar);
-        m_plc.Serialize(ar);
-        m_gsd.Serialize(ar);
-        ar.Transfer(m_groupId);
-        ar.Transfer(m_reserved);
-        ar << m_plc.MessageWindow;
-        ObjectDictionary::Serialize(ar);
+    DWORD version = kDeviceRecordVersion;
+    ar.Transfer(version);
+    // A later program's layout cannot be known; reading it as ours would
+    // turn its fields into garbage.
+    if (version > kDeviceRecordVersion) {
+        throw ArchiveError(ArchiveError::Kind::BadSchema,
+                           "device record version " + std::to_string(version) + " is not known");
+    }
+    ar.Transfer(m_edsPath);
+    ar.Transfer(m_nodeId);
+    ar.Transfer(m_pictureFile);
+    ar.Transfer(m_dialogText1);
+    ar.Transfer(m_dialogText2);
+    ar.Transfer(m_dictChanged);
+    for (int* range : {&m_rangeLo1, &m_rangeHi1, &m_rangeLo2, &m_rangeHi2, &m_rangeSpare}) ar.Transfer(*range);
+    m_fileInfo.Serialize(ar);
+    m_deviceInfo.Serialize(ar);
+    m_plc.Serialize(ar);
+    m_gsd.Serialize(ar);
+    ar.Transfer(m_groupId);
+    ar.Transfer(m_reserved);
+    if (ar.IsLoading()) {
+        m_plc.MessageWindow = 0;
+        m_plc.owner = this;
+    }
+    if (version > 3) ar.Transfer(m_plc.MessageWindow);
+    ObjectDictionary::Serialize(ar);
 
+    if (ar.IsStoring()) {
         ar << static_cast<DWORD>(m_modules.size());
         for (const auto& [number, module] : m_modules) {
             ar << number;
@@ -115,31 +129,6 @@ void CCanDevice::Serialize(CArchive& ar)
         for (const auto& [key, value] : m_tools) ar << key << value;
         return;
     }
-
-    DWORD version = 0;
-    ar >> version;
-    // A later program's layout cannot be known; reading it as ours would
-    // turn its fields into garbage.
-    if (version > kDeviceRecordVersion) {
-        throw ArchiveError(ArchiveError::Kind::BadSchema,
-                           "device record version " + std::to_string(version) + " is not known");
-    }
-    ar >> m_edsPath;
-    ar.Transfer(m_nodeId);
-    ar >> m_pictureFile >> m_dialogText1 >> m_dialogText2;
-    ar.Transfer(m_dictChanged);
-    for (int* range : {&m_rangeLo1, &m_rangeHi1, &m_rangeLo2, &m_rangeHi2, &m_rangeSpare}) ar.Transfer(*range);
-    m_fileInfo.Serialize(ar);
-    m_deviceInfo.Serialize(ar);
-    m_plc.Serialize(ar);
-    m_gsd.Serialize(ar);
-    ar.Transfer(m_groupId);
-    ar.Transfer(m_reserved);
-    m_plc.MessageWindow = 0;
-    if (version > 3) ar >> m_plc.MessageWindow;
-    m_plc.owner = this;
-
-    ObjectDictionary::Serialize(ar);
 
     if (version > 0) {
         m_modules.clear();
