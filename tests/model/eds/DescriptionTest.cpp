@@ -9,20 +9,6 @@
 
 using namespace edstest;
 
-namespace {
-
-// The messages of the import without its two progress entries.
-std::vector<std::string> Problems(LogCapture& log)
-{
-    std::vector<std::string> out;
-    for (const auto& m : log.Messages()) {
-        if (m.rfind("-> ", 0) != 0) out.push_back(m);
-    }
-    return out;
-}
-
-}  // namespace
-
 TEST(DeviceInfoReader, ReadsEveryKeyAndReportsUnknownOnesWithoutStopping)
 {
     const std::string info =

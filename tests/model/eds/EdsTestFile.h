@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "CanDevice.h"
 #include "CanException.h"
+#include "LogCapture.h"
 
 namespace edstest {
 
@@ -80,5 +82,15 @@ inline int ImportCode(CCanDevice& device, const std::string& path)
 
 inline std::string SampleEds(const std::string& name) { return std::string(DORVANE_SOURCE_DIR) + "/CanOpen/EDS/" + name; }
 inline std::string FixtureEds(const std::string& name) { return std::string(DORVANE_FIXTURES_DIR) + "/eds/" + name; }
+
+// The messages of an import without its two progress entries ("-> ...").
+inline std::vector<std::string> Problems(LogCapture& log)
+{
+    std::vector<std::string> out;
+    for (const auto& m : log.Messages()) {
+        if (m.rfind("-> ", 0) != 0) out.push_back(m);
+    }
+    return out;
+}
 
 }  // namespace edstest

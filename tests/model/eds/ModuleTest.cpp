@@ -6,19 +6,6 @@
 
 using namespace edstest;
 
-namespace {
-
-std::vector<std::string> Problems(LogCapture& log)
-{
-    std::vector<std::string> out;
-    for (const auto& m : log.Messages()) {
-        if (m.rfind("-> ", 0) != 0) out.push_back(m);
-    }
-    return out;
-}
-
-}  // namespace
-
 TEST(Modules, ReadTheModuleSectionsAndTheHeader)
 {
     LogCapture log;

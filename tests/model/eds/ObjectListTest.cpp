@@ -9,15 +9,6 @@ using namespace edstest;
 
 namespace {
 
-std::vector<std::string> Problems(LogCapture& log)
-{
-    std::vector<std::string> out;
-    for (const auto& m : log.Messages()) {
-        if (m.rfind("-> ", 0) != 0) out.push_back(m);
-    }
-    return out;
-}
-
 std::string Var(const std::string& section, const std::string& name, const std::string& extra = {})
 {
     return "[" + section + "]\nParameterName=" + name +
