@@ -50,6 +50,33 @@ void Build(DiagramModel& model, DiagramLineStyle* line, DiagramFontStyle* font)
     model.AppendChild(std::move(link));
 }
 
+// A model record written byte by byte, for records the writer never makes.
+struct HandRecord {
+    std::vector<BYTE> b;
+    void d(DWORD v)
+    {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+    }
+    void w(WORD v)
+    {
+        b.push_back(static_cast<BYTE>(v));
+        b.push_back(static_cast<BYTE>(v >> 8));
+    }
+    // A component part with no name, bounds, ports or labels.
+    void part(DWORD id, DWORD children)
+    {
+        d(1), d(id), d(0), b.push_back(0), b.push_back(0), d(0), d(0), d(0), d(0), b.push_back(0);
+        d(0), d(children);
+    }
+    // The first object of a new class: class index 1, object index 2.
+    void newComponentClass()
+    {
+        const std::string name = "DiagramComponent";
+        w(0xFFFF), w(1), w(static_cast<WORD>(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+    }
+};
+
 }  // namespace
 
 TEST(DiagramRecord, ComponentsComeBackAsTheyWereStored)
@@ -152,31 +179,18 @@ TEST(DiagramRecord, AChildThatPointsBackIsRefused)
     // before (its first child, or the component itself): taking it would give
     // one component two owners.
     for (WORD reference : {WORD{3}, WORD{2}}) {
-        std::vector<BYTE> b;
-        auto d = [&b](DWORD v) {
-            for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
-        };
-        auto w = [&b](WORD v) {
-            b.push_back(static_cast<BYTE>(v));
-            b.push_back(static_cast<BYTE>(v >> 8));
-        };
-        auto part = [&](DWORD id, DWORD children) {
-            d(1), d(id), d(0), b.push_back(0), b.push_back(0), d(0), d(0), d(0), d(0), b.push_back(0);
-            d(0), d(children);
-        };
-        part(0, 1);  // the model
-        const std::string name = "DiagramComponent";
-        w(0xFFFF), w(1), w(static_cast<WORD>(name.size()));
-        b.insert(b.end(), name.begin(), name.end());  // class 1, object 2
-        part(1000, 2);
-        w(0x8001);  // object 3
-        part(0, 0);
-        w(reference);
-        d(1001), d(10000), d(10000);  // the model's tail
+        HandRecord r;
+        r.part(0, 1);  // the model
+        r.newComponentClass();
+        r.part(1000, 2);
+        r.w(0x8001);  // object 3
+        r.part(0, 0);
+        r.w(reference);
+        r.d(1001), r.d(10000), r.d(10000);  // the model's tail
 
         DiagramModel back;
         back.AppendChild(std::make_unique<DiagramComponent>());
-        CArchive ar(CArchive::load, b);
+        CArchive ar(CArchive::load, r.b);
         EXPECT_THROW(back.Serialize(ar), ArchiveError) << reference;
         EXPECT_EQ(back.GetChildCount(), 1u);
     }
@@ -212,32 +226,19 @@ TEST(DiagramRecord, ComponentsNestedBeyondAnyDiagramAreRefused)
         bool loads;
     };
     for (const Case c : {Case{16, true}, Case{100000, false}}) {
-        std::vector<BYTE> b;
-        auto d = [&b](DWORD v) {
-            for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
-        };
-        auto w = [&b](WORD v) {
-            b.push_back(static_cast<BYTE>(v));
-            b.push_back(static_cast<BYTE>(v >> 8));
-        };
-        auto part = [&](DWORD id, DWORD children) {
-            d(1), d(id), d(0), b.push_back(0), b.push_back(0), d(0), d(0), d(0), d(0), b.push_back(0);
-            d(0), d(children);
-        };
-        part(0, 1);  // the model
-        const std::string name = "DiagramComponent";
-        w(0xFFFF), w(1), w(static_cast<WORD>(name.size()));
-        b.insert(b.end(), name.begin(), name.end());
-        part(1000, 1);  // the top-level component, then its descendants
+        HandRecord r;
+        r.part(0, 1);  // the model
+        r.newComponentClass();
+        r.part(1000, 1);  // the top-level component, then its descendants
         for (int level = 1; level <= c.levels; ++level) {
-            w(0x8001);
-            part(0, level < c.levels ? 1 : 0);
+            r.w(0x8001);
+            r.part(0, level < c.levels ? 1 : 0);
         }
-        d(1001), d(10000), d(10000);
+        r.d(1001), r.d(10000), r.d(10000);
 
         DiagramModel back;
         back.AppendChild(std::make_unique<DiagramComponent>());
-        CArchive ar(CArchive::load, b);
+        CArchive ar(CArchive::load, r.b);
         if (c.loads) {
             back.Serialize(ar);
             EXPECT_EQ(ar.Remaining(), 0u);
