@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "../tests/model/net/SampleNetwork.h"
+#include "../tests/support/SampleNetwork.h"
 #include "BlockFile.h"
 #include "ExportPorts.h"
 #include "LogView.h"

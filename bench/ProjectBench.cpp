@@ -1,6 +1,6 @@
 // Saving and loading a whole project: the full network of 127 devices from
 // the sample EDS library in four groups with their links (see
-// tests/model/net/SampleNetwork.h). The counters give the file size, so that
+// tests/support/SampleNetwork.h). The counters give the file size, so that
 // growth is visible next to the times.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/model/net/SampleNetwork.h"
+#include "../tests/support/SampleNetwork.h"
 #include "LogView.h"
 #include "ProjectFile.h"
 

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <list>
 
-#include "../model/net/SampleNetwork.h"
+#include "SampleNetwork.h"
 #include "CanOpen4Doc.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"

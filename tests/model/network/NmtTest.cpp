@@ -3,7 +3,7 @@
 // guard_slave.eds (node guarding).
 #include <gtest/gtest.h>
 
-#include "../connect/ConnectTestSupport.h"
+#include "ConnectTestSupport.h"
 
 using namespace conntest;
 
