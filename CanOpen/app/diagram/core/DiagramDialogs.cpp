@@ -1,0 +1,7 @@
+#include "DiagramDialogs.h"
+
+DiagramDialogs& GetDiagramDialogs()
+{
+    static DiagramDialogs dialogs;
+    return dialogs;
+}
