@@ -82,6 +82,15 @@ DWORD EntryCount(const CObjDictNode& entry)
     return entry.GetSubNumber() > 0 ? static_cast<DWORD>(entry.GetSubNumber() - 1) : 0;
 }
 
+// The EDS default of an object's number of entries. An object whose sub 0
+// was never described (a compact array, an EDS without the sub-0 section)
+// has no default to restore: its present count stands for it.
+DWORD NumberOfEntriesDefault(const CObjDictNode& entry)
+{
+    if (entry.GetSub0AccessType() == -1) return EntryCount(entry);
+    return entry.GetSub0Default();
+}
+
 DWORD Evaluate(const CCanDevice& device, const std::string& text, bool pdoFlag)
 {
     return static_cast<DWORD>(device.EvaluateValue(text, pdoFlag ? TRUE : FALSE));
@@ -120,8 +129,17 @@ void CCanDevice::ExportEntry(const CObjDictNode& entry, std::list<CONS_ASCII>& r
     if (record.writable == 0 && !options.exportReadOnly) return;
 
     const bool pdoFlag = IsCommIndex(entry.GetIndex());
-    const DWORD value = Evaluate(*this, entry.GetValue(), pdoFlag);
-    const DWORD def = Evaluate(*this, entry.GetDefaultValue(), pdoFlag);
+    DWORD value = 0;
+    DWORD def = 0;
+    if (entry.IsCompoundMain() && !IsMappingCountEntry(entry)) {
+        // The main entry of an array or record stands for its sub-index 0,
+        // the number of entries; the object's own value texts are empty.
+        value = EntryCount(entry);
+        def = NumberOfEntriesDefault(entry);
+    } else {
+        value = Evaluate(*this, entry.GetValue(), pdoFlag);
+        def = Evaluate(*this, entry.GetDefaultValue(), pdoFlag);
+    }
     auto append = [&](DWORD v) {
         record.valueLow = v;
         records.push_back(record);
