@@ -1,9 +1,9 @@
 #pragma once
 // The program-wide publish/subscribe registry: panes and dialogs subscribe
 // to notification ids and are called, in subscription order, when one fires.
-// Targets are not owned and cannot unsubscribe: a subscriber must outlive
-// its subscriptions, which are released all at once at exit
-// (DeleteChildren, or the manager's destruction).
+// Targets are not owned: a subscriber that goes away before the manager
+// unsubscribes first (typically in its destructor); the rest are released
+// all at once at exit (DeleteChildren, or the manager's destruction).
 #include "QSBaseObject.h"
 #include "QSINotifyTarget.h"
 #include "QSNotify.h"
@@ -29,6 +29,17 @@ public:
     // Calls every subscriber of id in subscription order and returns 0;
     // returns 1 when nobody ever subscribed to id.
     int Fire(int id, CObject* object);
+    // Removes every subscription of target, to any id; the target is never
+    // called again, also not by a Fire that is running right now (a subscriber
+    // may destroy another one while it is being notified). Returns how many
+    // subscriptions were removed.
+    int Unsubscribe(QSINotifyTarget* target);
     // The node of id, or null.
     QSNotify* FindNotify(int id) const;
+
+private:
+    // Subscriptions emptied while a Fire runs are unlinked when it returns,
+    // so the running loop never steps onto a freed node.
+    void RemoveEmptied();
+    int m_firing = 0;
 };

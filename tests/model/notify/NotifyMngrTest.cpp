@@ -1,5 +1,6 @@
 #include "QSNotifyMngr.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -131,4 +132,69 @@ TEST(NotifyMngr, ReleaseEmptiesTheRegistry)
     auto* other = new QSNotifyMngr;
     other->Subscribe(NOTIFY_DEVICE_SELECTED, &a);
     delete other;
+}
+
+TEST(NotifyMngr, UnsubscribedTargetIsNeverCalledAgain)
+{
+    std::vector<Call> log;
+    RecordingTarget a(log), b(log);
+    QSNotifyMngr mngr;
+    mngr.Subscribe(NOTIFY_DEVICE_SELECTED, &a);
+    mngr.Subscribe(NOTIFY_DEVICE_SELECTED, &b);
+    mngr.Subscribe(NOTIFY_DEVICE_DELETED, &a);
+    mngr.Subscribe(NOTIFY_DEVICE_SELECTED, &a);
+
+    EXPECT_EQ(mngr.Unsubscribe(&a), 3);
+    EXPECT_EQ(mngr.Unsubscribe(&a), 0);
+    EXPECT_EQ(mngr.Unsubscribe(nullptr), 0);
+    mngr.Fire(NOTIFY_DEVICE_SELECTED, nullptr);
+    mngr.Fire(NOTIFY_DEVICE_DELETED, nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].target, &b);
+    EXPECT_EQ(mngr.FindNotify(NOTIFY_DEVICE_SELECTED)->GetChildCount(), 1);
+    EXPECT_EQ(mngr.FindNotify(NOTIFY_DEVICE_DELETED)->GetChildCount(), 0);
+}
+
+namespace {
+
+// A subscriber that, when notified, destroys another subscriber (which
+// unsubscribes in its destructor), or itself.
+class SelfRemovingTarget : public QSINotifyTarget {
+public:
+    SelfRemovingTarget(QSNotifyMngr& mngr, std::vector<Call>& log) : mngr_(mngr), log_(log) {}
+    ~SelfRemovingTarget() override { mngr_.Unsubscribe(this); }
+    int OnNotify(int id, CObject* object) override
+    {
+        log_.push_back({this, id, object});
+        if (victim) victim.reset();
+        return 0;
+    }
+    std::unique_ptr<SelfRemovingTarget> victim;
+
+private:
+    QSNotifyMngr& mngr_;
+    std::vector<Call>& log_;
+};
+
+}  // namespace
+
+TEST(NotifyMngr, TargetDestroyedDuringFireIsSkippedSafely)
+{
+    std::vector<Call> log;
+    QSNotifyMngr mngr;
+    SelfRemovingTarget first(mngr, log);
+    first.victim = std::make_unique<SelfRemovingTarget>(mngr, log);
+    const void* victimAddress = first.victim.get();
+    RecordingTarget last(log);
+    mngr.Subscribe(NOTIFY_DEVICE_SELECTED, &first);
+    mngr.Subscribe(NOTIFY_DEVICE_SELECTED, first.victim.get());
+    mngr.Subscribe(NOTIFY_DEVICE_SELECTED, &last);
+
+    mngr.Fire(NOTIFY_DEVICE_SELECTED, nullptr);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].target, &first);
+    EXPECT_EQ(log[1].target, &last);
+    EXPECT_NE(log[1].target, victimAddress);
+    // The emptied subscription is gone once the Fire has returned.
+    EXPECT_EQ(mngr.FindNotify(NOTIFY_DEVICE_SELECTED)->GetChildCount(), 2);
 }
