@@ -56,11 +56,24 @@ public:
         asked.push_back({caption, filter});
         return Next();
     }
+    QString GetOpenFileNameAt(QWidget*, const QString& caption, const QString& initial, const QString& filter,
+                              const QString& defaultSuffix) override
+    {
+        asked.push_back({caption, filter, initial, defaultSuffix});
+        return Next();
+    }
+    QString GetExistingDirectory(QWidget*, const QString& caption, const QString& start) override
+    {
+        asked.push_back({caption, QString(), start, QString()});
+        return Next();
+    }
     void Answer(const QString& path) { m_answers.push_back(path); }
 
     struct Asked {
         QString caption;
         QString filter;
+        QString initial = QString();
+        QString defaultSuffix = QString();
     };
     std::vector<Asked> asked;
 

@@ -9,3 +9,6 @@ QString ToDisplayText(const std::string& bytes);
 // A path from a dialog or the command line as the model opens it.
 std::string ToFilePath(const QString& path);
 QString FromFilePath(const std::string& path);
+// An edited text as the model keeps it: the original bytes when the text
+// shows them unchanged (so a Windows-1252 name survives a dialog), else UTF-8.
+std::string FromDisplayText(const QString& text, const std::string& original);

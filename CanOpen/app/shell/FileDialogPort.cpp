@@ -15,12 +15,34 @@ public:
     {
         return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
     }
+    QString GetOpenFileNameAt(QWidget* parent, const QString& caption, const QString& initial, const QString& filter,
+                              const QString& defaultSuffix) override
+    {
+        QFileDialog dialog(parent, caption, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(defaultSuffix);
+        dialog.selectFile(initial);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().front();
+    }
+    QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& start) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+    }
 };
 
 QtFileDialogs g_qtDialogs;
 IFileDialogPort* g_port = nullptr;
 
 }  // namespace
+
+QString IFileDialogPort::GetOpenFileNameAt(QWidget*, const QString&, const QString&, const QString&, const QString&)
+{
+    return QString();
+}
+
+QString IFileDialogPort::GetExistingDirectory(QWidget*, const QString&, const QString&) { return QString(); }
 
 void SetFileDialogPort(IFileDialogPort* port) { g_port = port; }
 

@@ -3,6 +3,7 @@
 // the node's object dictionary. It holds everything the program learned from
 // the node's EDS file (description records, PLC block, modules, network
 // variables, DUMMYUSAGE), its node id and its picture.
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -61,6 +62,10 @@ public:
     // was. Throws CCanException 501 (the file cannot be measured or opened)
     // or 502 (the content is rejected; a numbered message was logged first).
     void ReloadEds(const std::string& path);
+    // The same; beforeAdopt runs once the file was read without a fault and
+    // before the device takes it over (it may still see the old content, for
+    // example to disconnect the PDOs that are about to be replaced).
+    void ReloadEds(const std::string& path, const std::function<void()>& beforeAdopt);
 
     // The steps of the import, public for the tests of each reader; they
     // work on this device and are meant to run inside ReloadEds only.

@@ -70,7 +70,9 @@ long SegmentNumber(const std::string& key)
 
 // ---- driver ----------------------------------------------------------------
 
-void CCanDevice::ReloadEds(const std::string& path)
+void CCanDevice::ReloadEds(const std::string& path) { ReloadEds(path, std::function<void()>()); }
+
+void CCanDevice::ReloadEds(const std::string& path, const std::function<void()>& beforeAdopt)
 {
     // The file is read into a fresh device and taken over only when the whole
     // import succeeded: a rejected file changes nothing here, and a second
@@ -82,6 +84,7 @@ void CCanDevice::ReloadEds(const std::string& path)
     fresh->m_plc = m_plc;
     fresh->m_plc.owner = fresh.get();
     fresh->ImportEds(path);
+    if (beforeAdopt) beforeAdopt();
     AdoptImport(*fresh);
 }
 

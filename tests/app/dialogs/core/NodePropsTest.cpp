@@ -1,0 +1,255 @@
+// The node dialog's id list, name proposal, EDS facts and its write-back on a
+// real network: re-import, failed import, connected devices.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CanException.h"
+#include "CanPdo.h"
+#include "LogCapture.h"
+#include "NodeProps.h"
+#include "SampleNetwork.h"
+#include "TestTemp.h"
+
+using samplenet::AddDevice;
+using samplenet::EdsFile;
+
+namespace {
+
+std::vector<std::string> Range(int from, int to)
+{
+    std::vector<std::string> out;
+    char text[8];
+    for (int i = from; i <= to; ++i) {
+        std::snprintf(text, sizeof text, "%03d", i);
+        out.push_back(text);
+    }
+    return out;
+}
+
+size_t PartnerCount(const CCanPdo& pdo)
+{
+    std::list<CCanPdo*> partners;
+    pdo.GetPartners(partners);
+    return partners.size();
+}
+
+}  // namespace
+
+TEST(NodeIdList, NewNodeListsFreeIdsAndExistingNodeOnlyItsOwn)
+{
+    LogCapture log;
+    CCanOpen3Model model;
+    AddDevice(model, "TARN_DIO16.eds", 1, nullptr);
+    AddDevice(model, "TARN_DIO16.eds", 2, nullptr);
+
+    CCanDevice fresh(FALSE);
+    NodeIdChoice choice = NodeIdItems(fresh, &model);
+    EXPECT_EQ(choice.texts, Range(3, 127));
+    EXPECT_EQ(choice.selected, 0);
+
+    AddDevice(model, "TARN_DIO16.eds", 127, nullptr);
+    choice = NodeIdItems(fresh, &model);
+    EXPECT_EQ(choice.texts, Range(3, 126));
+
+    fresh.SetNodeId(0);  // a device placed from the browser
+    EXPECT_EQ(NodeIdItems(fresh, &model).selected, 0);
+
+    CCanDevice existing(FALSE);
+    existing.SetNodeId(5);
+    choice = NodeIdItems(existing, &model);
+    EXPECT_EQ(choice.texts, std::vector<std::string>{"005"});
+    EXPECT_EQ(choice.selected, 0);
+
+    // No project: nothing to choose, so OK can never give node id 0.
+    EXPECT_TRUE(NodeIdItems(fresh, nullptr).texts.empty());
+    EXPECT_EQ(NodeIdItems(fresh, nullptr).selected, -1);
+}
+
+TEST(NodeIdList, IdTextsAreDecimal)
+{
+    EXPECT_EQ(ParseNodeIdText("010"), 10);
+    EXPECT_EQ(ParseNodeIdText("099"), 99);
+    EXPECT_EQ(ParseNodeIdText("008"), 8);
+    EXPECT_EQ(ParseNodeIdText("127"), 127);
+    EXPECT_EQ(ParseNodeIdText(""), 0);
+    EXPECT_EQ(ParseNodeIdText("000"), 0);
+    EXPECT_EQ(ParseNodeIdText("128"), 0);
+    EXPECT_EQ(ParseNodeIdText("0x1"), 0);
+}
+
+TEST(NodeName, ProposalTable)
+{
+    struct Case {
+        const char* product;
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"Drive_X", "/e/a.eds", "Drive X"},
+        {"", "/e/My_io_block.eds", "My io block"},
+        {"A product name of 21c", "/e/long_file_name_of_a_device.eds", "long file name of a "},
+        {"Exactly twenty chars", "/e/x.eds", "Exactly twenty chars"},
+        {"\xC3\xA4\xC3\xB6\xC3\xBC", "/e/x.eds", "\xC3\xA4\xC3\xB6\xC3\xBC"},  // 3 characters in 6 bytes
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProposeNodeName(c.product, c.path), c.expected) << c.product;
+
+    // Twenty characters of a UTF-8 name are kept whole; the 21st goes.
+    std::string umlauts;
+    for (int i = 0; i < 21; ++i) umlauts += "\xC3\xA4";
+    EXPECT_EQ(CountChars(CutToChars(umlauts, 20)), 20u);
+    EXPECT_EQ(CutToChars(umlauts, 20).size(), 40u);
+    // Windows-1252 text: one character per byte.
+    EXPECT_EQ(CutToChars(std::string(25, '\xE4'), 20).size(), 20u);
+
+    EXPECT_EQ(FinalNodeName("", "003"), "003");
+    EXPECT_EQ(FinalNodeName("Pump", "003"), "Pump");
+}
+
+TEST(NodeName, CommentAndEdsFileNameRules)
+{
+    EXPECT_EQ(FlattenComment("one \r\ntwo \r\n"), "one two ");
+    EXPECT_EQ(FlattenComment("kept\r\n"), "kept\r\n");
+    EXPECT_TRUE(IsEdsFileName("A.EDS"));
+    EXPECT_TRUE(IsEdsFileName("x.eds"));
+    EXPECT_FALSE(IsEdsFileName(".eds"));
+    EXPECT_FALSE(IsEdsFileName("file.txt"));
+    EXPECT_FALSE(IsEdsFileName(""));
+
+    __eds_info__ record;
+    record.productName = "P";
+    record.description = "D";
+    record.vendorName = "V";
+    record.productNumber = "N";
+    record.revision = "R";
+    const auto rows = EdsInfoRows(record);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"Product name", "P"}));
+    EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"Description", "D"}));
+    EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"Vendor Name", "V"}));
+    EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"Prod. number", "N"}));
+    EXPECT_EQ(rows[4], (std::pair<std::string, std::string>{"Revision", "R"}));
+}
+
+TEST(NodeCommit, NewDeviceImportsItsFileWithTheChosenId)
+{
+    LogCapture log;
+    CCanDevice device(FALSE);
+    NodePropsValues values{"", "010", "/pics/a.bmp", "t1", "t2", EdsFile("TARN_DIO16.eds")};
+    const NodeCommitOutcome outcome = CommitNodeProperties(device, values);
+    EXPECT_EQ(outcome.result, NodeCommitResult::Ok);
+    EXPECT_TRUE(outcome.edsReplaced);
+    EXPECT_EQ(device.GetNodeId(), 10);
+    EXPECT_EQ(device.GetName(), "010");
+    EXPECT_EQ(device.GetPictureFile(), "/pics/a.bmp");
+    EXPECT_EQ(device.GetDialogText1(), "t1");
+    EXPECT_EQ(device.GetEdsPath(), EdsFile("TARN_DIO16.eds"));
+    EXPECT_FALSE(device.GetPdoMap().empty());
+}
+
+TEST(NodeCommit, SamePathDoesNotImportAgain)
+{
+    LogCapture log;
+    CCanOpen3Model model;
+    CCanDevice* device = AddDevice(model, "TARN_DIO16.eds", 4, nullptr);
+    ASSERT_NE(device, nullptr);
+    CObjDictNode* entry = device->FindNode(0x1017, 0);
+    ASSERT_NE(entry, nullptr);
+    entry->SetValue("1234");
+    const NodeCommitOutcome outcome =
+        CommitNodeProperties(*device, {"Station 4", "004", "", "", "", device->GetEdsPath()});
+    EXPECT_EQ(outcome.result, NodeCommitResult::Ok);
+    EXPECT_FALSE(outcome.edsReplaced);
+    EXPECT_EQ(device->FindNode(0x1017, 0), entry);
+    EXPECT_EQ(entry->GetValue(), "1234");
+    EXPECT_EQ(device->GetName(), "Station 4");
+}
+
+TEST(NodeCommit, FailedImportLeavesTheDeviceAsItWas)
+{
+    LogCapture log;
+    const auto bad = ProcessTempDir() / "broken.eds";
+    {
+        std::ofstream out(bad, std::ios::binary);
+        out << "[DeviceInfo]\nVendorName=Broken\n";
+    }
+    CCanOpen3Model model;
+    CCanDevice* device = AddDevice(model, "TARN_DIO16.eds", 6, nullptr);
+    ASSERT_NE(device, nullptr);
+    device->SetName("Kept");
+    device->SetPictureFile("old.bmp");
+    device->SetDialogTexts("a", "b");
+    const std::string path = device->GetEdsPath();
+    const size_t entries = device->size();
+
+    const NodeCommitOutcome outcome =
+        CommitNodeProperties(*device, {"New", "006", "new.bmp", "x", "y", bad.string()});
+    EXPECT_EQ(outcome.result, NodeCommitResult::EdsRejected);
+    EXPECT_FALSE(outcome.edsReplaced);
+    EXPECT_EQ(device->GetName(), "Kept");
+    EXPECT_EQ(device->GetPictureFile(), "old.bmp");
+    EXPECT_EQ(device->GetDialogText1(), "a");
+    EXPECT_EQ(device->GetNodeId(), 6);
+    EXPECT_EQ(device->GetEdsPath(), path);
+    EXPECT_EQ(device->size(), entries);
+
+    // A new node being placed gets its id back too.
+    CCanDevice fresh(FALSE);
+    fresh.SetNodeId(0);
+    EXPECT_EQ(CommitNodeProperties(fresh, {"", "009", "", "", "", bad.string()}).result,
+              NodeCommitResult::EdsRejected);
+    EXPECT_EQ(fresh.GetNodeId(), 0);
+    EXPECT_EQ(CommitNodeProperties(fresh, {"", "", "", "", "", EdsFile("TARN_DIO16.eds")}).result,
+              NodeCommitResult::NoNodeId);
+}
+
+TEST(NodeCommit, ConfirmingAConnectedDeviceNeverDuplicatesPartners)
+{
+    LogCapture log;
+    CCanOpen3Model model;
+    CCanDevice* producer = AddDevice(model, "TARN_DIO16.eds", 2, nullptr);
+    CCanDevice* consumer = AddDevice(model, "TARN_SD200.eds", 3, nullptr);
+    ASSERT_TRUE(producer && consumer);
+    samplenet::ConnectFirstPdos(*producer, *consumer, 0x182);
+    producer->RelinkPdoPartners();
+    consumer->RelinkPdoPartners();
+    CCanPdo* tpdo = producer->FindPdo(0x1800, 1);
+    CCanPdo* rpdo = consumer->FindPdo(0x1400, 0);
+    ASSERT_TRUE(tpdo && rpdo);
+    const size_t before = PartnerCount(*tpdo);
+    ASSERT_GE(before, 2u);
+
+    EXPECT_EQ(CommitNodeProperties(*producer, {"P", "002", "", "", "", producer->GetEdsPath()}).result,
+              NodeCommitResult::Ok);
+    EXPECT_EQ(PartnerCount(*tpdo), before);
+    EXPECT_EQ(PartnerCount(*rpdo), before);
+}
+
+TEST(NodeCommit, ReimportOfAConnectedDeviceDisconnectsItsPartners)
+{
+    LogCapture log;
+    CCanOpen3Model model;
+    CCanDevice* producer = AddDevice(model, "TARN_DIO16.eds", 2, nullptr);
+    CCanDevice* consumer = AddDevice(model, "TARN_SD200.eds", 3, nullptr);
+    ASSERT_TRUE(producer && consumer);
+    samplenet::ConnectFirstPdos(*producer, *consumer, 0x182);
+    producer->RelinkPdoPartners();
+    consumer->RelinkPdoPartners();
+    ASSERT_TRUE(consumer->FindPdo(0x1400, 0)->IsConnected());
+
+    const NodeCommitOutcome outcome =
+        CommitNodeProperties(*producer, {"", "002", "", "", "", EdsFile("TARN_AIO4.eds")});
+    EXPECT_EQ(outcome.result, NodeCommitResult::Ok);
+    EXPECT_TRUE(outcome.edsReplaced);
+    // No half connection is left on the partner, and it lists no PDO that went.
+    CCanPdo* rpdo = consumer->FindPdo(0x1400, 0);
+    EXPECT_FALSE(rpdo->IsConnected());
+    std::list<CCanPdo*> partners;
+    rpdo->GetPartners(partners);
+    for (CCanPdo* partner : partners) EXPECT_NE(partner->GetDevice(), producer);
+    for (const auto& [key, pdo] : producer->GetPdoMap()) {
+        std::list<CCanPdo*> list;
+        pdo->GetPartners(list);
+        for (CCanPdo* partner : list) EXPECT_EQ(partner->GetDevice(), producer);
+    }
+}
