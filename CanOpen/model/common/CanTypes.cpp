@@ -170,6 +170,20 @@ DWORD ParseNumber(const std::string& text)
     return wincrt::StrToUL(s, 10);
 }
 
+bool SplitNodeIdOffset(const std::string& upperText, std::string& offset)
+{
+    static const std::string kNodeId = "$NODEID";
+    if (upperText.compare(0, kNodeId.size(), kNodeId) != 0) return false;
+    auto skipBlanks = [&](size_t pos) {
+        while (pos < upperText.size() && (upperText[pos] == ' ' || upperText[pos] == '\t')) ++pos;
+        return pos;
+    };
+    const size_t plus = skipBlanks(kNodeId.size());
+    if (plus >= upperText.size() || upperText[plus] != '+') return false;
+    offset = upperText.substr(skipBlanks(plus + 1));
+    return true;
+}
+
 WORD ParseHexWord(const std::string& text)
 {
     std::string s = text;

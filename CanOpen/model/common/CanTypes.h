@@ -91,6 +91,11 @@ int GetDs401IndexClass(WORD index);
 // Upper-cases, then trims white space, in place; returns the same string.
 std::string& NormalizeString(std::string& text);
 DWORD ParseNumber(const std::string& text);
+// A value relative to the node id: "$NODEID+n", where vendors also write
+// blanks or tabs after "$NODEID" and around the "+". Takes an upper-cased,
+// trimmed text; true, with the text after the "+" (leading blanks skipped) in
+// offset, when the text has that form.
+bool SplitNodeIdOffset(const std::string& upperText, std::string& offset);
 WORD ParseHexWord(const std::string& text);
 std::string IntToString(int value, int radix);
 std::string WordToString(WORD value, int radix);

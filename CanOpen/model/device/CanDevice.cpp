@@ -79,11 +79,9 @@ int CCanDevice::EvaluateValue(const std::string& text, BOOL cobId) const
 {
     std::string value = text;
     NormalizeString(value);
-    bool relative = false;
-    if (value.compare(0, 8, "$NODEID+") == 0) {
-        value = value.substr(value.find('+') + 1);
-        relative = true;
-    }
+    std::string offset;
+    const bool relative = SplitNodeIdOffset(value, offset);
+    if (relative) value = offset;
     DWORD number = 0;
     if (value.compare(0, 2, "0X") == 0) {
         number = wincrt::StrToUL(std::string_view(value).substr(2), 16);

@@ -94,7 +94,7 @@ public:
     BOOL RemoveNode(ObjDictKey key, BOOL del) override;
     const std::string& GetEdsPath() const override { return m_edsPath; }
     // The number an EDS value text stands for on this device: "$NODEID+n"
-    // adds the node id (and, with cobId, sets bit 31 of n first when clear);
+    // (blanks allowed around the "+") adds the node id (and, with cobId, sets bit 31 of n first when clear);
     // "0x" hexadecimal, a leading "0" octal, else decimal.
     int EvaluateValue(const std::string& text, BOOL cobId) const override;
 

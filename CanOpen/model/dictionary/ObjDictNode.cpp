@@ -125,8 +125,8 @@ CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, 
         if ((number & kCobIdInvalid) == 0) {
             std::string upper = text;
             NormalizeString(upper);
-            if (upper.rfind(kNodeIdPrefix, 0) == 0) {
-                const DWORD offset = ParseNumber(upper.substr(std::char_traits<char>::length(kNodeIdPrefix)));
+            if (std::string offsetText; SplitNodeIdOffset(upper, offsetText)) {
+                const DWORD offset = ParseNumber(offsetText);
                 m_DefaultValue.SetValue(kNodeIdPrefix + DWordToString(offset | kCobIdInvalid, 16));
             } else {
                 m_DefaultValue.SetValue(DWordToString(ParseNumber(text) | kCobIdInvalid, 16));

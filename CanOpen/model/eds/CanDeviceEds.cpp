@@ -6,6 +6,7 @@
 #include <climits>
 #include <fstream>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "CanDevice.h"
@@ -197,8 +198,13 @@ void CCanDevice::CheckEdsLines()
             GetLogView().AddMessage(IDS_LINE_TOO_LONG, m_edsPath, n, number);
             Reject();
         }
-        const size_t open = line.find('[');
-        const bool hasClose = line.find(']') != std::string::npos;
+        // Brackets matter in a section header and in the name of a key, not
+        // in a value: vendor files write values such as "Speed [rpm]". A line
+        // that is no header and has no "=" is checked whole.
+        std::string_view checked = line;
+        if (!line.empty() && line[0] != '[') checked = checked.substr(0, line.find('='));
+        const size_t open = checked.find('[');
+        const bool hasClose = checked.find(']') != std::string::npos;
         if (open != std::string::npos && open != 0) {
             GetLogView().AddMessage(IDS_ILLEGAL_SECTION_POSITION, m_edsPath, n, line);
             Reject();
@@ -207,8 +213,8 @@ void CCanDevice::CheckEdsLines()
             GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, line);
             Reject();
         }
-        const size_t openBlank = line.find("[ ");
-        const size_t blankClose = line.find(" ]");
+        const size_t openBlank = checked.find("[ ");
+        const size_t blankClose = checked.find(" ]");
         if ((openBlank != std::string::npos && openBlank > 0) || (blankClose != std::string::npos && blankClose > 0)) {
             GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, line);
             Reject();

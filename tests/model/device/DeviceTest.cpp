@@ -29,7 +29,12 @@ TEST(EvaluateValue, Table)
         {"$NODEID+384", 2, FALSE, 386},
         {"0x1FZ", 0, FALSE, 0x1F},            // reading stops at the first non-digit
         {"0xFFFFFFFFF", 0, FALSE, 0xFFFFFFFF},  // saturates like the 32-bit C library
-        {"$NODEID + 0x180", 5, FALSE, 0},     // not the node-id form
+        // Blanks and tabs after $NODEID and around "+" are vendor spellings of
+        // the same form.
+        {"$NODEID + 0x180", 5, FALSE, 0x185},
+        {"$NodeID\t+\t0x200", 5, TRUE, 0x80000205},
+        {"$NODEID+ 0x80000280", 2, TRUE, 0x80000282},
+        {"$NODEID 0x180", 5, FALSE, 0},       // no "+": not the node-id form
     };
     for (const Case& c : cases) {
         CCanDevice device;

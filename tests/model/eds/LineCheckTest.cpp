@@ -31,10 +31,20 @@ std::vector<LineCase> LineCases()
     const std::string ok = MinimalEds();
     return {
         {"minimal file loads", ok, 0, "", ""},
-        {"value with an opening bracket", MinimalEds("[2000]\nParameterName=a[1]\n"), 502,
-         "Illegal position of section name ParameterName=a[1] .", "27"},
-        {"value with a closing bracket only", MinimalEds("[2000]\nParameterName=a]1\n"), 502,
-         "Incorrect brackets in section ParameterName=a]1 . ", "27"},
+        // Brackets in a value are part of the value; in a key name, or in a
+        // line that is neither a header nor a key line, they are refused.
+        {"value with an opening bracket", MinimalEds("[2000]\nParameterName=a[1]\n"), 0, "", ""},
+        {"value with a closing bracket only", MinimalEds("[2000]\nParameterName=a]1\n"), 0, "", ""},
+        {"value with a unit in brackets", MinimalEds("[2000]\nParameterName=Speed [rpm]\n"), 0, "", ""},
+        {"value with blanks inside brackets", MinimalEds("[2000]\nParameterName=x [ 1 ]\n"), 0, "", ""},
+        {"key name with brackets", MinimalEds("[2000]\nName[1]=3\n"), 502,
+         "Illegal position of section name Name[1]=3 .", "27"},
+        {"key name with a closing bracket", MinimalEds("[2000]\nName]=3\n"), 502,
+         "Incorrect brackets in section Name]=3 . ", "27"},
+        {"header text after a key", MinimalEds("[2000]\nx[1000]\n"), 502,
+         "Illegal position of section name x[1000] .", "27"},
+        {"equals sign inside a header", MinimalEds("[2000 ]=x\n"), 502, "Incorrect brackets in section [2000 ]=x . ",
+         "26"},
         {"header without closing bracket", MinimalEds("[2000\n"), 502, "Incorrect brackets in section [2000 . ", "26"},
         {"blank before the closing bracket", MinimalEds("[2000 ]\n"), 502, "Incorrect brackets in section [2000 ] . ", "26"},
         {"blank after the opening bracket is fine", MinimalEds("[ 2000]\nParameterName=x\n"), 0, "", ""},
