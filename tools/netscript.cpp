@@ -12,7 +12,10 @@
 //   set NODE INDEX SUB VALUE   an entry's value text (the rest of the line)
 //   map NODE PDO_COMM_INDEX OBJ_INDEX OBJ_SUB
 //   connect [cobid=N] [ttype=N] [inhibit=N] [event=N] [force29] [match]
-//           TXNODE:TXCOMM RXNODE:RXCOMM [RXNODE:RXCOMM ...]   (TXNODE 0: none)
+//           TXNODE:TXCOMM [RXNODE:RXCOMM ...]
+//                              the producer alone asks whether to connect it
+//                              without partner; "-" (or TXNODE 0) for no
+//                              producer: consumers only, or nothing at all
 //   disconnect NODE:COMM
 //   option NAME VALUE          disableUnusedPdo, saveOnlyDifference,
 //                              includeMappable, exportReadOnly, baudRate
@@ -42,7 +45,6 @@
 #include "CanDevice.h"
 #include "CanException.h"
 #include "CanGroup.h"
-#include "CanLinkComponent.h"
 #include "CanOpen3Model.h"
 #include "CanPdo.h"
 #include "CanTypes.h"
@@ -60,7 +62,6 @@ namespace {
 constexpr UINT IDS_SELECT_GROUP = 6259;
 constexpr UINT IDS_EDS_NOT_LOADED = 6286;
 constexpr UINT IDS_DELETE_NODE = 32829;
-constexpr int kMaxDevices = 127;
 
 class ScenarioError : public std::runtime_error {
 public:
@@ -337,7 +338,7 @@ private:
             ShowMessageTemplate(IDS_SELECT_GROUP, MB_ICONINFORMATION | MB_OK);
             return;
         }
-        if (model_.GetDeviceCount() + 1 > kMaxDevices) {
+        if (!model_.CanAddDevice()) {
             AfxMessageBox("Can not add more then 127 nodes", MB_OK);
             return;
         }
@@ -361,28 +362,10 @@ private:
         device->SetName(NodeName(*device, path, nodeId));
         for (const auto& [key, pdo] : device->GetPdoMap()) pdo->RelinkPartners();
 
-        // Placement.
-        CCanDevice* raw = device.get();
-        model_.AppendChild(std::move(device));
-        if (model_.FindDevice(nodeId) != raw) return;
-        if (!raw->IsConfigured()) {
-            model_.RemoveChild(raw);
-            return;
-        }
-        if (!model_.HasMasterDevice() && raw->GetSimpleBootUpMaster() != 0) model_.SetMasterDevice(raw);
-        if (model_.HasMasterDevice()) model_.SetupSlaveMonitoring(raw);
-        raw->ApplyLabelStyle();
-
-        raw->SetGroupId(group->GetId());
-        if (group->GetPort(0) != nullptr && raw->GetPort(0) != nullptr) {
-            auto link = std::make_unique<CanLinkComponent>();
-            if (link->Connect(group->GetPort(0), raw->GetPort(0))) {
-                link->Route();
-                CanLinkComponent* linkRaw = link.get();
-                if (model_.AppendChild(std::move(link)) != 0) raw->AttachLink(linkRaw);
-            }
-        }
-        group->LayoutGroupMembers(raw);
+        // Placement, NMT role and group, as the diagram places a new node.
+        CCanDevice* raw = model_.AddDevice(std::move(device));
+        if (raw == nullptr) return;
+        model_.LinkDeviceToGroup(*raw, *group);
         AppUpdateViews(HINT_DEVICE_ADDED, raw);
         AppUpdateViews(HINT_REFRESH, raw);
     }
@@ -394,7 +377,7 @@ private:
             const std::string question = "You attempt to delete connected device\n " + device->GetProductName() +
                                          ".\n Are you sure to disconnect and delete this device?";
             if (AfxMessageBox(question, MB_YESNO) == IDYES) {
-                device->DisconnectAll(&model_);
+                model_.LeavePdoConnections(*device);
                 confirmed = true;
             }
         } else {
@@ -405,9 +388,7 @@ private:
         }
         if (confirmed) {
             AppUpdateViews(HINT_DEVICE_REMOVED, device);
-            model_.RemoveSlaveFromMaster(device);
-            if (DiagramLink* link = device->GetLinkComponent()) model_.RemoveChild(link);
-            model_.RemoveChild(device);
+            model_.DeleteDevice(*device);
         }
         AppUpdateViews(HINT_REFRESH, nullptr);
     }
@@ -456,8 +437,9 @@ private:
                 pdoWords.push_back(word);
             }
         }
-        if (pdoWords.size() < 2) throw ScenarioError("usage: connect [options] TXNODE:TXCOMM RXNODE:RXCOMM ...");
-        for (size_t i = 0; i < pdoWords.size(); ++i) request.pdos.push_back(Pdo(pdoWords[i], i == 0));
+        if (pdoWords.empty()) throw ScenarioError("usage: connect [options] TXNODE:TXCOMM|- [RXNODE:RXCOMM ...]");
+        for (size_t i = 0; i < pdoWords.size(); ++i)
+            request.pdos.push_back(i == 0 && pdoWords[i] == "-" ? nullptr : Pdo(pdoWords[i], i == 0));
 
         // What the editor shows for the set: the first PDO's parameters.
         const CCanPdo* first = nullptr;

@@ -1,6 +1,7 @@
 #include "CanGroup.h"
 
 #include "CanDevice.h"
+#include "DiagramLink.h"
 #include "DiagramModel.h"
 #include "StringTable.h"
 
@@ -60,7 +61,14 @@ void CCanGroup::LayoutGroupMembers(CCanDevice* device)
     for (const auto& component : model->Children()) {
         auto* member = dynamic_cast<CCanDevice*>(component.get());
         if (member == nullptr || member->GetGroupId() != groupId) continue;
-        if (device == nullptr || member == device) member->MoveTo({origin.x + x, origin.y + y});
+        if (device == nullptr || member == device) {
+            member->MoveTo({origin.x + x, origin.y + y});
+            // The link follows the device it leads to.
+            if (DiagramLink* link = member->GetLinkComponent()) {
+                link->Route();
+                member->AttachLinkGeometry();
+            }
+        }
         x += 2 * member->GetBounds().Width();
     }
     model->UpdateAll();

@@ -33,7 +33,8 @@ public:
     // Moves member devices next to the group: the first with its top-left
     // corner at the group's bottom-right corner, each further one to the
     // right by twice the width of the one before. With a device, only that
-    // device moves (to the place a full layout would give it).
+    // device moves (to the place a full layout would give it). The link of
+    // every moved device is routed again, so it still meets both ports.
     void LayoutGroupMembers(CCanDevice* device);
 
 private:

@@ -138,10 +138,10 @@ int CCanOpen3Model::AppendChild(std::unique_ptr<DiagramComponent> component)
 
     const int result = DiagramModel::AppendChild(std::move(component));
     if (result == 0) return 0;
-    if (device != nullptr) {
-        return static_cast<int>(AppSendMessage(WM_DEVICE_ADDED, 0, reinterpret_cast<std::intptr_t>(device)));
-    }
-    return node != nullptr ? node->GetNodeKind() : result;
+    // The panes' answer to the announcement says nothing about the device
+    // having been added; the result must, so a caller can trust it.
+    if (device != nullptr) AppSendMessage(WM_DEVICE_ADDED, 0, reinterpret_cast<std::intptr_t>(device));
+    return node != nullptr && node->GetNodeKind() != 0 ? node->GetNodeKind() : result;
 }
 
 std::unique_ptr<DiagramComponent> CCanOpen3Model::RemoveChild(DiagramComponent* component)

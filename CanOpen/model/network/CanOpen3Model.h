@@ -8,6 +8,7 @@
 // get ids the diagram hands out, which start above that range, so a group
 // can never take a device's place in the registry.
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ class CCanGroup;
 class CCanOpen4Doc;
 class CCanPdo;
 class CObjDictNode;
+class CanLinkComponent;
+class DiagramLink;
 struct PdoConnectRequest;
 struct PdoObjectConnection;
 
@@ -57,6 +60,9 @@ public:
     int GetFreeNodeIds(std::vector<WORD>* ids) const;
     // The devices in child order.
     std::vector<CCanDevice*> GetDevices() const;
+    // Empties devices, then enters every device under its node id (so the
+    // map runs in ascending node id).
+    void GetDevicesByNodeId(std::map<int, CCanDevice*>& devices) const;
 
     CCanOpen4Doc* GetDocument() const { return document; }
     void SetDocument(CCanOpen4Doc* doc) { document = doc; }
@@ -68,13 +74,76 @@ public:
 
     // ---- children ----
     // Appends through the diagram, then announces a device with
-    // WM_DEVICE_ADDED and returns the message's result; for other nodes
-    // returns their kind (a link: the diagram's result). A device is
-    // registered under its node id. 0 when the diagram refused the
-    // component (it is then destroyed and nothing is announced).
+    // WM_DEVICE_ADDED. A device is registered under its node id. Returns 0
+    // when the component was refused (a second device under one node id, or
+    // what the diagram refuses: it is then destroyed and nothing is
+    // announced); otherwise the node's kind (a device 2, a group 1) or, for
+    // anything whose kind is 0, the diagram's result.
     int AppendChild(std::unique_ptr<DiagramComponent> component) override;
     // Announces a device with WM_DEVICE_REMOVED, then takes it out.
     std::unique_ptr<DiagramComponent> RemoveChild(DiagramComponent* component) override;
+
+    // ---- adding and deleting devices and groups ----
+    // The model's part of the diagram's New Node and Delete commands, kept
+    // in one place so that the diagram controller and netscript take the
+    // same steps:
+    //   AddDevice            limit, placement, NMT role, label style
+    //   SetUpNewDeviceNmt    the NMT step AddDevice runs for a new device
+    //   LinkDeviceToGroup    group id, a routed link, the group's layout
+    //   MoveDeviceToGroup    the old link goes, a new one to the new group
+    //   LeavePdoConnections  a deleted device's PDOs leave their connections
+    //   DeleteDevice         master entries, link and device go
+    //   DeleteGroup          every member as DeleteDevice, then the group
+    // What the user sees stays with the caller: questions, dialogs, the
+    // views' hints (device added / removed / refresh), the device-deleted
+    // notification, selection and the modified flag. The window messages of
+    // AppendChild and RemoveChild are sent as always.
+    static constexpr int MAX_DEVICES = 127;
+    // True while the network holds fewer than 127 devices.
+    bool CanAddDevice() const { return GetDeviceCount() + 1 <= MAX_DEVICES; }
+    // Adds a device whose EDS is loaded and whose node id is set. Refused
+    // (null; the device is destroyed) when the network already holds 127
+    // devices, when another device has its node id, and when it is not
+    // configured once attached (it is then taken out again, so the panes see
+    // it come and go). Otherwise it is centred on *centre when one is given,
+    // gets its NMT role (SetUpNewDeviceNmt) and its label style, and the
+    // diagram is repainted. Returns the device, now owned by the network.
+    CCanDevice* AddDevice(std::unique_ptr<CCanDevice> device, const DiagramPoint* centre = nullptr);
+    // The NMT role of a device that has just joined the network. Whether the
+    // network has a master is decided without it, so its EDS default of
+    // 0x1F80 cannot decide it: without a master, a device that may be
+    // master becomes it (SetMasterDevice, which also sets up the slaves
+    // already there); with one, the device gives up bit 0 of its 0x1F80
+    // and gets its slave entries (SetupSlaveMonitoring).
+    void SetUpNewDeviceNmt(CCanDevice& device);
+    // Makes device a member of group: the device takes the group's id; when
+    // both have a port, a link joins the group's port (tail) to the
+    // device's (head), routed, and the device records it; then the group
+    // lays the device out (which routes its link again). A link the device
+    // had before is deleted first. Returns the new link, null without ports.
+    CanLinkComponent* LinkDeviceToGroup(CCanDevice& device, CCanGroup& group);
+    // Moves device to group: its link is deleted (the device forgets it at
+    // once), it is linked to group as above, and the old group (when there
+    // is one) and the new one lay out their members.
+    void MoveDeviceToGroup(CCanDevice& device, CCanGroup& group);
+    // A device about to be deleted leaves its PDO connections: a connection
+    // whose producer stays and that keeps at least two PDOs stays connected
+    // with its COB-ID and parameters, its PDOs only forget the device's
+    // PDOs; any other connection of the device is disconnected whole
+    // (DisconnectPdo). TRUE when every connection was dealt with.
+    BOOL LeavePdoConnections(CCanDevice& device);
+    // Same for the connection of one PDO of a device about to be deleted
+    // (every PDO of that device in the connection leaves it); 0 for null.
+    int LeavePdoConnection(CCanPdo* pdo);
+    // Deletes a device: connections it still has are left as above, the
+    // master forgets it (RemoveSlaveFromMaster), its link is deleted, and it
+    // is taken out (WM_DEVICE_REMOVED) and destroyed. Nothing happens when
+    // it is not a device of this network.
+    void DeleteDevice(CCanDevice& device);
+    // Deletes a group with all its member devices, each as DeleteDevice, in
+    // the order CollectGroupMembers gives them; any link still joined to
+    // the group goes too. Nothing happens when it is not in this network.
+    void DeleteGroup(CCanGroup& group);
 
     // ---- configuration export ----
     // Writes <project>.asc and <project>.bin next to the project file (the
@@ -182,6 +251,11 @@ private:
     // What a project record does not carry: model and document of every
     // device, its PDOs and pins, the links of the devices, the PDO partners.
     void ReattachAfterLoad();
+    // Deletes a link of this network: a device that records it forgets it,
+    // its ports are released, and it is taken out and destroyed.
+    void DeleteLink(DiagramLink* link);
+    // Deletes every link joined to a port of node.
+    void DeleteLinksAt(const DiagramComponent& node);
     // IsCobIdFree, not counting the PDOs in ignore.
     BOOL IsCobIdFree(DWORD cobId, const std::vector<const CCanPdo*>& ignore) const;
 };

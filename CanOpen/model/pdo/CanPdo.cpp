@@ -285,6 +285,18 @@ void CCanPdo::ClearPartners()
     partners.clear();
 }
 
+void CCanPdo::RemovePartnersOn(const CCanDevice* other)
+{
+    for (auto it = partners.begin(); it != partners.end();) {
+        if ((*it)->device == other) {
+            RemoveOne((*it)->heldBy, this);
+            it = partners.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void CCanPdo::SetPartners(const std::list<CCanPdo*>& list)
 {
     ClearPartners();

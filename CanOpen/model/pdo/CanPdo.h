@@ -72,6 +72,9 @@ public:
     // in the high word, i in the low word; 0 when not mapped.
     DWORD FindMappingPosition(const CObjDictNode* object) const;
     void GetPartners(std::list<CCanPdo*>& list) const;
+    // Drops every partner that belongs to device (a device leaving the
+    // connection while the rest of it stays).
+    void RemovePartnersOn(const CCanDevice* device);
     BOOL HasPartnerOnDevice(const CCanDevice* other) const;
     // Node id of the first partner of the other direction; 0 when none.
     int GetPartnerNodeId() const;

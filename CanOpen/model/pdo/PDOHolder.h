@@ -38,9 +38,10 @@ public:
     BOOL GetPdos(std::vector<CCanPdo*>& pdos, int direction, BOOL clear) const;
     BOOL HasConnectedPdo() const;
 
-    // Disconnects every connected PDO through the network model (its
-    // DisconnectPdo also disconnects the partners); FALSE for no model, else
-    // TRUE when every disconnection succeeded.
+    // Takes every connected PDO of a device about to be deleted out of its
+    // connection through the network model (LeavePdoConnection: the other
+    // PDOs stay connected when the connection keeps its producer and two
+    // PDOs); FALSE for no model, else TRUE when every step succeeded.
     template <class Model>
     BOOL DisconnectAll(Model* model);
 
@@ -57,12 +58,13 @@ template <class Model>
 BOOL PDOHolder::DisconnectAll(Model* model)
 {
     if (model == nullptr) return FALSE;
-    // Disconnecting one PDO changes others (its partners), so the set to
-    // visit is taken first and each PDO is asked again when its turn comes.
+    // Leaving one connection changes other PDOs of the device (those in the
+    // same connection), so the set to visit is taken first and each PDO is
+    // asked again when its turn comes.
     std::vector<CCanPdo*> all;
     for (const auto& [key, pdo] : pdos_) all.push_back(pdo.get());
     BOOL result = TRUE;
     for (CCanPdo* pdo : all)
-        if (pdo->IsConnected() && model->DisconnectPdo(pdo) != 1) result = FALSE;
+        if (pdo->IsConnected() && model->LeavePdoConnection(pdo) != 1) result = FALSE;
     return result;
 }

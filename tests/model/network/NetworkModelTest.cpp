@@ -64,7 +64,8 @@ TEST_F(NetworkModelTest, AddingAndRemovingADeviceIsAnnounced)
 
     auto device = BareDevice(9);
     CCanDevice* raw = device.get();
-    EXPECT_EQ(model.AppendChild(std::move(device)), 77);  // the message's result
+    // Added means non-zero, whatever the panes answer to the announcement.
+    EXPECT_EQ(model.AppendChild(std::move(device)), CCanComponent::KindDevice);
     ASSERT_EQ(events.Messages().size(), 1u);
     EXPECT_TRUE(events.Messages()[0].IsMessage(WM_DEVICE_ADDED));
     EXPECT_EQ(events.Messages()[0].wParam, 0u);
@@ -90,7 +91,7 @@ TEST_F(NetworkModelTest, GroupsAndLinksAreNotAnnounced)
     RecordingAppEvents events;
     EXPECT_EQ(model.AppendChild(std::make_unique<CCanGroup>(0, TRUE)), CCanComponent::KindGroup);
     EXPECT_EQ(model.AppendChild(std::make_unique<CanLinkComponent>()), 1);
-    EXPECT_EQ(model.AppendChild(std::make_unique<CCanComponent>(0)), CCanComponent::KindPlain);
+    EXPECT_EQ(model.AppendChild(std::make_unique<CCanComponent>(0)), 1);  // kind 0 would read as refused
     EXPECT_TRUE(events.events.empty());
 }
 

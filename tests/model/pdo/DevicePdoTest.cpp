@@ -444,11 +444,12 @@ TEST(DevicePdoServices, ModuleParameterEntriesOfOneModule)
     EXPECT_TRUE(device.HasModifiedModulePrms(0x00000001));
 }
 
-// Records what the network model is asked to disconnect.
+// Records which PDOs the network model is asked to take out of their
+// connections.
 struct DisconnectRecorder {
     std::vector<CCanPdo*> asked;
     int answer = 1;
-    int DisconnectPdo(CCanPdo* pdo)
+    int LeavePdoConnection(CCanPdo* pdo)
     {
         asked.push_back(pdo);
         pdo->Disconnect();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@ namespace {
 const std::string kTool = std::string(DORVANE_BINARY_DIR) + "/tools/netscript";
 
 std::string Fixture(const std::string& name) { return std::string(DORVANE_FIXTURES_DIR) + "/export/" + name; }
+std::string Sample(const std::string& name) { return std::string(DORVANE_SOURCE_DIR) + "/CanOpen/EDS/" + name; }
 
 std::string ReadText(const std::filesystem::path& path)
 {
@@ -103,7 +105,10 @@ protected:
 TEST_F(Netscript, BuildsConnectsAndExportsANetwork)
 {
     ASSERT_EQ(Run(ConnectedPair() + "export " + Path("plant.dvx") + "\n"), 0) << errors;
-    EXPECT_EQ(Events(), (std::vector<std::string>{"map: ok", "map: ok", "map: ok", "map: ok", "connect: ok cobid=0x181",
+    // The master's EDS marks it master already; the network still makes it
+    // its master, and says so.
+    EXPECT_EQ(Events(), (std::vector<std::string>{"log: Node 1Export master set as master.", "map: ok", "map: ok",
+                                                  "map: ok", "map: ok", "connect: ok cobid=0x181",
                                                   "log: Pdo connected sucssessfully", "export: ok"}));
     // The slave joined a network with a master: its heartbeat is produced
     // every 150 ms and written after its PDO.
@@ -212,6 +217,110 @@ TEST_F(Netscript, DeviceLimitIsReportedBeforeTheNodeId)
     EXPECT_NE(ReadText(Path("plant.asc")).find("NodeCount=127\r\n"), std::string::npos);
 }
 
+// The sample PLC's EDS marks it NMT master by default. Whatever the order of
+// adding, the network has one master, and it watches every slave.
+TEST_F(Netscript, TheNmtMasterDoesNotDependOnTheOrderOfAdding)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> devices;
+        std::vector<std::string> nodes;  // the Node= lines in order: master first
+        std::vector<std::string> masterLines;
+    };
+    const Case cases[] = {
+        {"master added after its slave",
+         {{5, "TARN_DIO16.eds"}, {1, "TARN_PLC_M1.eds"}},
+         {"Node=1", "Node=5"},
+         {" 0x1016 05 7/4  0x00050258", " 0x1F81 05 7/4  0x00000007"}},
+        {"a second PLC at a lower node id",
+         {{3, "TARN_PLC_M1.eds"}, {5, "TARN_DIO16.eds"}, {1, "TARN_PLC_M1.eds"}},
+         {"Node=3", "Node=1", "Node=5"},
+         {" 0x1016 01 7/4  0x00010258", " 0x1016 05 7/4  0x00050258", " 0x1F81 01 7/4  0x00000007",
+          " 0x1F81 05 7/4  0x00000007"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string scenario;
+        for (const auto& [node, file] : c.devices) scenario += "device " + std::to_string(node) + " " + Sample(file) + "\n";
+        ASSERT_EQ(Run(scenario + "export " + Path("plant.dvx") + "\n"), 0) << errors;
+        std::vector<std::string> nodes;
+        std::vector<std::string> master;
+        for (const std::string& line : Lines(ReadText(Path("plant.asc")))) {
+            const std::string text = line.substr(0, line.find('\r'));
+            if (text.rfind("Node=", 0) == 0) nodes.push_back(text);
+            // Only the first node listed is the master; 0x1F80 of every
+            // other one says it is not.
+            if (nodes.size() == 1 && (text.find("0x1F81") != std::string::npos || text.find("0x1016") != std::string::npos))
+                master.push_back(text);
+            if (nodes.size() > 1) EXPECT_EQ(text.find("0x1F80 00 7/4  0x00000001"), std::string::npos) << text;
+        }
+        EXPECT_EQ(nodes, c.nodes);
+        EXPECT_EQ(master, c.masterLines);
+        const std::vector<std::string> events = Events();
+        const size_t setAsMaster = std::count_if(events.begin(), events.end(), [](const std::string& e) {
+            return e.find("set as master.") != std::string::npos;
+        });
+        EXPECT_EQ(setAsMaster, 1u);
+    }
+}
+
+// Slave 5 transmits on one COB-ID to the master 1 and to slave 3.
+TEST_F(Netscript, DeletingAConsumerKeepsTheRestOfItsConnection)
+{
+    const std::string network = "device 1 " + Fixture("master.eds") + "\n"
+                                "device 5 " + Fixture("slave.eds") + "\n"
+                                "device 3 " + Fixture("slave.eds") + "\n"
+                                "map 5 0x1800 0x6200 1\n"
+                                "map 3 0x1400 0x6200 1\n"
+                                "map 1 0x1400 0x1001 0\n"
+                                "connect 5:0x1800 1:0x1400 3:0x1400\n";
+    struct Case {
+        const char* removed;
+        bool connected;  // what is left of the connection exports valid COB-IDs
+    };
+    for (const Case& c : {Case{"3", true}, Case{"5", false}}) {
+        SCOPED_TRACE(c.removed);
+        ASSERT_EQ(Run(network + "remove " + c.removed + "\nexport " + Path("plant.dvx") + "\n"), 0) << errors;
+        const std::string listing = ReadText(Path("plant.asc"));
+        EXPECT_EQ(listing.find(" 0x1400 01 7/4  0x00000185\r\n") != std::string::npos, c.connected) << listing;
+        const bool producerLeft = std::string(c.removed) != "5";
+        EXPECT_EQ(listing.find(" 0x1800 01 7/4  0x00000185\r\n") != std::string::npos, producerLeft) << listing;
+        const std::vector<std::string> events = Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "log: Pdo disconnected"), c.connected ? 0 : 1);
+    }
+}
+
+// Every road of a connection request can be taken from a script: the
+// producer alone, consumers without producer, nothing at all.
+TEST_F(Netscript, ConnectWithoutPartnerOrWithoutProducer)
+{
+    const std::string network = "device 1 " + Fixture("master.eds") + "\n"
+                                "device 5 " + Fixture("slave.eds") + "\n"
+                                "device 3 " + Fixture("slave.eds") + "\n"
+                                "map 5 0x1800 0x6200 1\n"
+                                "map 3 0x1400 0x6200 1\n"
+                                "map 5 0x1400 0x6200 1\n";
+    const std::string question = "box: Do you want create PDO without partner?";
+    struct Case {
+        const char* lines;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"answer no\nconnect 5:0x1800\n", {question, "connect: refused"}},
+        {"connect 5:0x1800\n", {question, "connect: ok cobid=0x185", "log: Pdo connected sucssessfully"}},
+        {"connect - 3:0x1400 5:0x1400\n", {question, "connect: ok cobid=0x203", "log: Pdo connected sucssessfully"}},
+        {"answer no\nconnect - 3:0x1400\n", {question, "connect: refused"}},
+        {"connect -\n", {"box: Can not connect empty PDOs", "connect: refused"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        ASSERT_EQ(Run(network + c.lines), 0) << errors;
+        std::vector<std::string> events = Events();
+        events.erase(events.begin(), events.begin() + 4);  // the log line of the master and the three maps
+        EXPECT_EQ(events, c.expected);
+    }
+}
+
 TEST_F(Netscript, MalformedLineStopsTheScenario)
 {
     const std::string scenario = "device 1 " + Fixture("master.eds") + "\n"
@@ -222,7 +331,7 @@ TEST_F(Netscript, MalformedLineStopsTheScenario)
     EXPECT_NE(errors.find("line 3"), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists(Path("plant.asc")));
     for (const char* bad : {"frobnicate 1\n", "option noSuchOption 1\n", "set 1 0x10zz 0 1\n", "clock 2007-13-01 10:00:00\n",
-                            "connect 1:0x1800\n", "answer maybe\n"})
+                            "connect cobid=1\n", "connect 0:0x1800 -\n", "answer maybe\n"})
         EXPECT_EQ(Run("device 1 " + Fixture("master.eds") + "\n" + bad), 2) << bad;
 }
 
