@@ -65,24 +65,22 @@ public:
 };
 
 // Project files name the program log; opening one must never empty that
-// file, so the settings it carries reopen the log for appending.
-void ApplyProjectLogSettings(const ProjectHeader& header)
+// file, so the settings it carries reopen the log for appending. Only the
+// settings the project may choose are taken over (the rest is logged).
+ProjectLogSettings ApplyProjectLogSettings(const ProjectHeader& header)
 {
-    if (!header.HasLogSettings()) return;
+    if (!header.HasLogSettings()) return ProjectFile::ApplyLogSettings(header);
     g_applyingProjectLogSettings = true;
     struct Reset {
         ~Reset() { g_applyingProjectLogSettings = false; }
     } reset;
-    if (GetAppEvents() != nullptr) {
-        ProjectFile::ApplyLogSettings(header);
-        return;
-    }
+    if (GetAppEvents() != nullptr) return ProjectFile::ApplyLogSettings(header);
     ProjectLogEvents events;
     SetAppEvents(&events);
     struct Restore {
         ~Restore() { SetAppEvents(nullptr); }
     } restore;
-    ProjectFile::ApplyLogSettings(header);
+    return ProjectFile::ApplyLogSettings(header);
 }
 
 CMainFrame* MainFrame()
@@ -122,13 +120,31 @@ void CCanOpen4Doc::Serialize(CArchive& ar)
 {
     m_model.SetDocument(this);
     if (ar.IsStoring()) {
-        ProjectFile::Write(ar, m_model);
+        ProjectFile::Write(ar, m_model, StoredLogSettings());
         return;
     }
     // The network is taken over only when all of it was read, and only then
     // do the project's log settings become the program's.
     const ProjectHeader header = ProjectFile::Read(ar, m_model);
-    ApplyProjectLogSettings(header);
+    TakeOverLogSettings(header);
+}
+
+void CCanOpen4Doc::TakeOverLogSettings(const ProjectHeader& header)
+{
+    const ProjectLogSettings applied = ApplyProjectLogSettings(header);
+    m_projectLog.reset();
+    if (header.HasLogSettings()) m_projectLog = ProjectLog{header, applied};
+}
+
+const ProjectHeader* CCanOpen4Doc::StoredLogSettings() const
+{
+    if (!m_projectLog) return nullptr;
+    std::string path;
+    std::string extension;
+    const int mode = GetLogSettings(path, extension);
+    const ProjectLogSettings& applied = m_projectLog->applied;
+    if (mode != applied.mode || path != applied.path || extension != applied.extension) return nullptr;
+    return &m_projectLog->read;
 }
 
 bool CCanOpen4Doc::IsApplyingProjectLogSettings() { return g_applyingProjectLogSettings; }
@@ -166,7 +182,7 @@ bool CCanOpen4Doc::OnOpenDocument(const std::string& path)
         ReportLoadError(path, e.what());
         return false;
     }
-    ApplyProjectLogSettings(header);
+    TakeOverLogSettings(header);
     SetModifiedFlag(false);
     UpdateConnectionsTab();
     return true;
@@ -177,7 +193,7 @@ bool CCanOpen4Doc::OnSaveDocument(const std::string& path)
     BusyCursor busy;
     m_model.SetDocument(this);
     try {
-        ProjectFile::Save(m_model, path);
+        ProjectFile::Save(m_model, path, StoredLogSettings());
     } catch (const ProjectFileError& e) {
         AfxMessageBox(e.what(), MB_OK | MB_ICONEXCLAMATION);
         return false;

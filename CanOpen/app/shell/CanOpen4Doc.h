@@ -5,12 +5,14 @@
 // project's views.
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AppMessages.h"
 #include "CanOpen3Model.h"
 #include "CmdTarget.h"
+#include "ProjectFile.h"
 #include "WinTypes.h"
 
 class CArchive;
@@ -107,6 +109,18 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    // The log settings an opened project carries, and what the program took
+    // over from them (a project may not choose every file the program writes).
+    struct ProjectLog {
+        ProjectHeader read;
+        ProjectLogSettings applied;
+    };
+    void TakeOverLogSettings(const ProjectHeader& header);
+    // The settings a save writes: the project's own, as they were read,
+    // while the program still uses what it took over from them; otherwise
+    // none (the program's current settings are written).
+    const ProjectHeader* StoredLogSettings() const;
+
     void ReportLoadError(const std::string& path, const std::string& reason) const;
     void ReportSaveError(const std::string& path, const std::string& reason) const;
 
@@ -116,5 +130,6 @@ private:
     CCanOpen3Controller* m_controller = nullptr;
     CChildFrame* m_frame = nullptr;
     std::vector<CView*> m_views;
+    std::optional<ProjectLog> m_projectLog;
     CCanOpen3Model m_model;
 };

@@ -30,6 +30,18 @@ struct ProjectHeader {
     bool HasLogSettings() const { return version >= 1; }
 };
 
+// The log settings the program takes over from an opened project. A project
+// may come from anyone, so it may not choose where the program writes: the
+// program log must be a ".log" or ".txt" file that is not a link, folder or
+// device, and the device log extension a plain one that cannot name the EDS.
+struct ProjectLogSettings {
+    int mode = 0;
+    std::string path;
+    std::string extension;
+    // One log line for each setting of the project that was not used.
+    std::vector<std::string> refusals;
+};
+
 // Why a project could not be read or written; what() is a sentence for the
 // user naming the file.
 class ProjectFileError : public std::runtime_error {
@@ -55,31 +67,41 @@ class ProjectFile {
 public:
     static constexpr DWORD HEADER_VERSION = 1;
 
-    // The header with the current log settings (GetLogSettings).
-    static void WriteHeader(CArchive& ar);
+    // The header with the current log settings (GetLogSettings), or with
+    // the settings of stored when given.
+    static void WriteHeader(CArchive& ar, const ProjectHeader* stored = nullptr);
     // Reads a header; nothing is applied.
     static ProjectHeader ReadHeader(CArchive& ar);
-    // Applies the log settings of a header (SetLogSettings) when it has any.
-    static void ApplyLogSettings(const ProjectHeader& header);
+    // What the program takes over from the log settings of header, given the
+    // settings it has now: the project's mode and path when its path may be
+    // used (else the current mode and path), and its extension when that is
+    // a plain one (else none).
+    static ProjectLogSettings CheckLogSettings(const ProjectHeader& header, int currentMode,
+                                               const std::string& currentPath);
+    // Applies the checked log settings of a header (SetLogSettings) when it
+    // has any, logs a line for each setting not used, and returns what was
+    // applied.
+    static ProjectLogSettings ApplyLogSettings(const ProjectHeader& header);
 
     // Header, then the network. The archive needs the file's path: groups
     // and devices write their own parts only into an archive attached to a
-    // file.
-    static void Write(CArchive& ar, CCanOpen3Model& model);
+    // file. stored: as for WriteHeader.
+    static void Write(CArchive& ar, CCanOpen3Model& model, const ProjectHeader* stored = nullptr);
     // Reads header and network from ar. The network is taken over only when
     // all of it was read; on an error model is unchanged and ArchiveError
     // (or CCanException) passes on. Applies nothing.
     static ProjectHeader Read(CArchive& ar, CCanOpen3Model& model);
 
     // The bytes of the project file at path.
-    static std::vector<BYTE> Store(CCanOpen3Model& model, const std::string& path);
+    static std::vector<BYTE> Store(CCanOpen3Model& model, const std::string& path,
+                                   const ProjectHeader* stored = nullptr);
     // Writes the project to a new file next to path and renames it over path,
     // so a failed save leaves the old file as it was. Throws ProjectFileError
     // (CannotWrite).
-    static void Save(CCanOpen3Model& model, const std::string& path);
+    static void Save(CCanOpen3Model& model, const std::string& path, const ProjectHeader* stored = nullptr);
     // Reads the project at path into model and returns its header. On
     // success, and when applyLogSettings is set, the header's log settings
-    // become the program's. On any failure throws ProjectFileError; model
+    // are applied as ApplyLogSettings does. On any failure throws ProjectFileError; model
     // and the log settings are then unchanged.
     static ProjectHeader Load(const std::string& path, CCanOpen3Model& model, bool applyLogSettings = true);
 };

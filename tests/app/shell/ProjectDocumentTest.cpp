@@ -54,6 +54,10 @@ private slots:
     void failedSaveKeepsOldFile();
     void damagedFileLeavesNoDocument();
     void recordAppliesLogSettingsOnlyWhenWhole();
+    void projectCannotChooseWhereTheProgramWrites_data();
+    void projectCannotChooseWhereTheProgramWrites();
+    void projectLogFileInAWritableFolderIsUsed();
+    void savingKeepsTheLogSettingsTheProjectHeld();
     void newDocumentWithoutMainWindow();
     void viewsGetHintsButSender();
     void activeDocumentFollowsWindows();
@@ -280,6 +284,112 @@ void ProjectDocumentTest::recordAppliesLogSettingsOnlyWhenWhole()
 
     load(ProjectBytes(1, 2, "/var/tmp/new.log", "txt", network));
     QCOMPARE(LogPathSetting(), std::string("/var/tmp/new.log"));
+}
+
+// A project received from someone else names the program log or the device
+// log extension: nothing it names outside plain log files is written, the
+// program keeps its own log, and says so in it.
+void ProjectDocumentTest::projectCannotChooseWhereTheProgramWrites_data()
+{
+    QTest::addColumn<QString>("logFile");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("start-up file") << "profile"
+                                   << "log"
+                                   << "The log file \"%1\" named in the project was not used: its name does not end "
+                                      "in \".log\" or \".txt\". The log settings stay as they were.";
+    QTest::newRow("symbolic link") << "link.log"
+                                   << "log"
+                                   << "The log file \"%1\" named in the project was not used: it is a symbolic "
+                                      "link. The log settings stay as they were.";
+    QTest::newRow("folder") << "folder.log"
+                            << "log"
+                            << "The log file \"%1\" named in the project was not used: it is a folder. The log "
+                               "settings stay as they were.";
+    QTest::newRow("extension with /") << "own.log"
+                                      << "a/b"
+                                      << "The device log extension \"a/b\" named in the project was not used: it "
+                                         "is not a plain file extension. No device logs are written.";
+    QTest::newRow("extension with ..") << "own.log"
+                                       << "../x"
+                                       << "The device log extension \"../x\" named in the project was not used: "
+                                          "it is not a plain file extension. No device logs are written.";
+}
+
+void ProjectDocumentTest::projectCannotChooseWhereTheProgramWrites()
+{
+    QFETCH(QString, logFile);
+    QFETCH(QString, extension);
+    QFETCH(QString, refusal);
+    const QString own = m_dir->filePath("own.log");
+    SetLogSettings(1, own.toStdString(), "log");
+    QVERIFY(WriteBytes(m_dir->filePath("profile"), "kept\n"));
+    QVERIFY(WriteBytes(m_dir->filePath("target.txt"), "kept\n"));
+    QVERIFY(QFile::link(m_dir->filePath("target.txt"), m_dir->filePath("link.log")));
+    QVERIFY(QDir(m_dir->path()).mkdir("folder.log"));
+    const QString named = m_dir->filePath(logFile);
+    const QString project = m_dir->filePath("received.dvx");
+    QVERIFY(WriteBytes(project, ProjectBytes(1, 1, named.toStdString(), extension.toStdString())));
+
+    QVERIFY(m_app->OpenDocumentFile(project.toStdString()) != nullptr);
+    std::string path, ext;
+    QCOMPARE(GetLogSettings(path, ext), 1);
+    QCOMPARE(QString::fromStdString(path), own);
+    const bool extensionUsed = extension == "log";
+    QCOMPARE(QString::fromStdString(ext), extensionUsed ? QString("log") : QString());
+
+    GetLogView().AddEntry("after opening", "", 0);
+    GetLogView().AddEntry("device line", m_dir->filePath("io.eds").toStdString(), 0);
+    GetLogView().Flush();
+    QCOMPARE(ReadBytes(own), (QString(refusal).replace("%1", named) + "\nafter opening\n").toUtf8());
+    QCOMPARE(ReadBytes(m_dir->filePath("profile")), QByteArray("kept\n"));
+    QCOMPARE(ReadBytes(m_dir->filePath("target.txt")), QByteArray("kept\n"));
+    QStringList expected = {"folder.log", "link.log", "own.log", "profile", "received.dvx", "target.txt"};
+    if (extensionUsed) expected << "io.log";
+    expected.sort();
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(m_dir->path()).entryList(all, QDir::Name), expected);
+    QCOMPARE(QDir(m_dir->filePath("folder.log")).entryList(all).size(), 0);
+}
+
+void ProjectDocumentTest::projectLogFileInAWritableFolderIsUsed()
+{
+    const QString own = m_dir->filePath("own.log");
+    SetLogSettings(1, own.toStdString(), "log");
+    const QString chosen = m_dir->filePath("project.log");
+    const QString project = m_dir->filePath("received.dvx");
+    QVERIFY(WriteBytes(project, ProjectBytes(1, 1, chosen.toStdString(), ".txt")));
+    QVERIFY(m_app->OpenDocumentFile(project.toStdString()) != nullptr);
+    std::string path, ext;
+    QCOMPARE(GetLogSettings(path, ext), 1);
+    QCOMPARE(QString::fromStdString(path), chosen);
+    QCOMPARE(ext, std::string(".txt"));
+    GetLogView().AddEntry("after opening", "", 0);
+    GetLogView().AddEntry("device line", m_dir->filePath("io.eds").toStdString(), 0);
+    GetLogView().Flush();
+    QCOMPARE(ReadBytes(chosen), QByteArray("after opening\n"));
+    QCOMPARE(ReadBytes(m_dir->filePath("io.txt")), QByteArray("device line\n"));
+    QCOMPARE(ReadBytes(own), QByteArray());
+}
+
+// Saving a project does not replace the log settings it held by the ones the
+// program kept; settings the user applies afterwards are saved as always.
+void ProjectDocumentTest::savingKeepsTheLogSettingsTheProjectHeld()
+{
+    SetLogSettings(1, m_dir->filePath("own.log").toStdString(), "log");
+    const QByteArray received = ProjectBytes(1, 2, "/home/someone/.profile", "../x");
+    const QString project = m_dir->filePath("received.dvx");
+    QVERIFY(WriteBytes(project, received));
+    CCanOpen4Doc* doc = m_app->OpenDocumentFile(project.toStdString());
+    QVERIFY(doc != nullptr);
+    const QString copy = m_dir->filePath("copy.dvx");
+    QVERIFY(doc->OnSaveDocument(copy.toStdString()));
+    QCOMPARE(ReadBytes(copy), received);
+
+    const std::string chosen = m_dir->filePath("chosen.log").toStdString();
+    SetLogSettings(1, chosen, "txt");
+    QVERIFY(doc->OnSaveDocument(copy.toStdString()));
+    QCOMPARE(ReadBytes(copy), ProjectBytes(1, 1, chosen, "txt"));
 }
 
 void ProjectDocumentTest::newDocumentWithoutMainWindow()

@@ -2,6 +2,7 @@
 // damaged, truncated or foreign files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,8 +32,10 @@ public:
     TempFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                ("dorvane_net_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        // Parameterised tests have "/" in their names.
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = fs::temp_directory_path() / ("dorvane_net_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -318,6 +321,152 @@ TEST_F(ProjectFileTest, SaveWritesTheHeaderWithTheLogSettings)
     EXPECT_EQ(GetLogSettings(logPath, extension), 1);
     EXPECT_EQ(logPath, "/kept.log");
     EXPECT_EQ(events.Count(WM_LOG_SETTINGS_CHANGED), 0u);
+}
+
+// ---- log settings a project may choose -----------------------------------------
+
+namespace {
+
+struct LogPathCase {
+    const char* name;
+    std::string file;       // in the test's folder; empty: the path is empty
+    const char* reason;     // empty: the project's path is used
+};
+
+void PrintTo(const LogPathCase& c, std::ostream* out) { *out << c.name; }
+
+class ProjectLogPathTest : public ::testing::TestWithParam<LogPathCase> {};
+
+}  // namespace
+
+// A project may name a program log that is a ".log" or ".txt" file (or
+// none); anything else keeps the program's own mode and path.
+TEST_P(ProjectLogPathTest, PathIsUsedOnlyWhenItIsAPlainLogFile)
+{
+    const LogPathCase& c = GetParam();
+    TempFolder folder;
+    WriteFile(folder.File("plain.log"), {'x'});
+    WriteFile(folder.File("target.txt"), {'x'});
+    fs::create_symlink(folder.File("target.txt"), folder.File("link.log"));
+    fs::create_symlink(folder.File("nowhere.txt"), folder.File("dangling.txt"));
+    fs::create_directory(folder.File("folder.log"));
+    ASSERT_EQ(::mkfifo(folder.File("fifo.log").c_str(), 0600), 0);
+
+    ProjectHeader header;
+    header.version = 1;
+    header.logMode = 2;
+    header.logPath = c.file.empty() ? std::string() : folder.File(c.file);
+    header.logExtension = "log";
+    const ProjectLogSettings settings = ProjectFile::CheckLogSettings(header, 1, "/current/program.log");
+    EXPECT_EQ(settings.extension, "log");
+    if (std::string(c.reason).empty()) {
+        EXPECT_EQ(settings.mode, 2);
+        EXPECT_EQ(settings.path, header.logPath);
+        EXPECT_TRUE(settings.refusals.empty());
+        return;
+    }
+    EXPECT_EQ(settings.mode, 1);
+    EXPECT_EQ(settings.path, "/current/program.log");
+    ASSERT_EQ(settings.refusals.size(), 1u);
+    EXPECT_EQ(settings.refusals[0], "The log file \"" + header.logPath + "\" named in the project was not used: " +
+                                        c.reason + ". The log settings stay as they were.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ProjectLogPathTest,
+    ::testing::Values(LogPathCase{"Existing", "plain.log", ""}, LogPathCase{"NewUpperCaseText", "new.TXT", ""},
+                      LogPathCase{"MixedCase", "Program.Log", ""}, LogPathCase{"NoPath", "", ""},
+                      LogPathCase{"StartUpFile", ".bashrc", "its name does not end in \".log\" or \".txt\""},
+                      LogPathCase{"LogInTheMiddle", "run.log.sh", "its name does not end in \".log\" or \".txt\""},
+                      LogPathCase{"FolderPath", "sub/", "its name does not end in \".log\" or \".txt\""},
+                      LogPathCase{"SymbolicLink", "link.log", "it is a symbolic link"},
+                      LogPathCase{"DanglingLink", "dangling.txt", "it is a symbolic link"},
+                      LogPathCase{"Folder", "folder.log", "it is a folder"},
+                      LogPathCase{"Pipe", "fifo.log", "it is not a regular file"}),
+    [](const ::testing::TestParamInfo<LogPathCase>& info) { return std::string(info.param.name); });
+
+// A device log is the EDS path with the extension put in its place: only a
+// plain extension other than the EDS's own may come from a project.
+TEST(ProjectLogExtension, OnlyAPlainExtensionIsUsed)
+{
+    const char* const notPlain = "it is not a plain file extension";
+    const char* const eds = "device logs would replace the EDS files";
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"", nullptr},      {"log", nullptr},  {".txt", nullptr}, {"dev_log-2", nullptr}, {"LOG", nullptr},
+        {"../x", notPlain}, {"a/b", notPlain}, {"..", notPlain},  {".", notPlain},        {"a\\b", notPlain},
+        {"lo g", notPlain}, {"log\n", notPlain}, {"EDS", eds},    {".Dcf", eds},          {"eds", eds},
+    };
+    for (const auto& [extension, reason] : cases) {
+        ProjectHeader header;
+        header.version = 1;
+        header.logMode = 1;
+        header.logExtension = extension;
+        const ProjectLogSettings settings = ProjectFile::CheckLogSettings(header, 0, "");
+        EXPECT_EQ(settings.mode, 1) << extension;
+        if (reason == nullptr) {
+            EXPECT_EQ(settings.extension, extension);
+            EXPECT_TRUE(settings.refusals.empty()) << extension;
+            continue;
+        }
+        EXPECT_EQ(settings.extension, "") << extension;
+        ASSERT_EQ(settings.refusals.size(), 1u) << extension;
+        // The extension is named as one line of plain text.
+        std::string shown = extension;
+        std::replace(shown.begin(), shown.end(), '\n', '?');
+        EXPECT_EQ(settings.refusals[0], "The device log extension \"" + shown +
+                                            "\" named in the project was not used: " + reason +
+                                            ". No device logs are written.");
+    }
+}
+
+// Loading such a project keeps the program's settings, logs why, and writes
+// nothing into the files it named; saving writes what the project held.
+TEST_F(ProjectFileTest, ARefusedLogFileIsLoggedAndLeftAlone)
+{
+    struct KeepLogSettings {
+        KeepLogSettings() { mode = GetLogSettings(path, extension); }
+        ~KeepLogSettings()
+        {
+            RecordingAppEvents quiet;
+            SetLogSettings(mode, path, extension);
+        }
+        int mode = 0;
+        std::string path, extension;
+    } keep;
+    TempFolder folder;
+    const std::string ownLog = folder.File("own.log");
+    SetLogSettings(1, ownLog, "");
+    const std::string startUp = folder.File("start-up");
+    WriteFile(startUp, {'k', 'e', 'p', 't', '\n'});
+
+    CCanOpen3Model model;
+    ProjectHeader evil;
+    evil.version = 1;
+    evil.logMode = 2;
+    evil.logPath = startUp;
+    evil.logExtension = "../x";
+    const std::string path = folder.File("received.dvx");
+    WriteFile(path, ProjectFile::Store(model, path, &evil));
+    log.Reset();
+
+    CCanOpen3Model back;
+    const ProjectHeader header = ProjectFile::Load(path, back);
+    EXPECT_EQ(header.logPath, startUp);
+    EXPECT_EQ(header.logExtension, "../x");
+    std::string logPath, extension;
+    EXPECT_EQ(GetLogSettings(logPath, extension), 1);
+    EXPECT_EQ(logPath, ownLog);
+    EXPECT_EQ(extension, "");
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("The log file \"" + startUp + "\"", 0), 0u);
+    EXPECT_EQ(messages[1].rfind("The device log extension \"../x\"", 0), 0u);
+    EXPECT_EQ(ReadFile(startUp), (std::vector<BYTE>{'k', 'e', 'p', 't', '\n'}));
+    const std::vector<BYTE> ownLines = ReadFile(ownLog);
+    EXPECT_EQ(std::string(ownLines.begin(), ownLines.end()), messages[0] + "\n" + messages[1] + "\n");
+
+    // The header written back is the one read, not the program's settings.
+    EXPECT_EQ(ProjectFile::Store(back, path, &header), ReadFile(path));
 }
 
 // ---- damaged, truncated and foreign files ------------------------------------
