@@ -17,6 +17,7 @@
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "DefaultConnectDlg.h"
+#include "NodeDialogs.h"
 #include "DisplayText.h"
 #include "FileDialogPort.h"
 #include "MainFrame.h"
@@ -124,6 +125,7 @@ bool CCanOpen4App::InitInstance(const QStringList& arguments)
     }
     SetDiagramResources(&m_diagramResources);
     InstallDefaultConnectDialog();
+    RegisterNodeDialogs();
 
     LoadRecentFiles();
 

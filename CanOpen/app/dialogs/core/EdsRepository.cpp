@@ -119,8 +119,9 @@ std::string ReadEdsHeader(const std::string& path, __eds_info__& record)
                 ++headers;
                 record.comment.clear();
             } else {
-                // Other sections keep the current one: only these three
-                // headers change what the following lines mean.
+                // Keys of any other section (a module's ProductName, an
+                // object's Description) must not overwrite the header's.
+                section = Section::None;
             }
             return true;
         }

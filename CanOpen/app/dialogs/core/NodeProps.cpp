@@ -8,6 +8,8 @@
 #include "CanOpen3Model.h"
 #include "CanPdo.h"
 #include "CanTypes.h"
+#include "DataExchange.h"
+#include "AppMessages.h"
 #include "DiagramGeometry.h"
 #include "FileTextCodec.h"
 #include "GroupProps.h"
@@ -61,15 +63,6 @@ int ParseNodeIdText(const std::string& text)
     return value >= CCanOpen3Model::MIN_NODE_ID && value <= CCanOpen3Model::MAX_NODE_ID ? value : 0;
 }
 
-size_t CountChars(const std::string& text)
-{
-    if (!IsUtf8(text)) return text.size();
-    size_t count = 0;
-    for (unsigned char c : text)
-        if (!IsContinuation(c)) ++count;
-    return count;
-}
-
 std::string CutToChars(const std::string& text, size_t count)
 {
     if (!IsUtf8(text)) return text.substr(0, count);
@@ -84,7 +77,7 @@ std::string CutToChars(const std::string& text, size_t count)
 
 std::string ProposeNodeName(const std::string& productName, const std::string& edsPath)
 {
-    const size_t chars = CountChars(productName);
+    const size_t chars = DialogTextLength(productName);
     std::string name;
     if (chars >= 1 && chars <= kMaxNodeNameChars) {
         name = productName;
@@ -185,4 +178,13 @@ NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues
     SetLabelAt(device, CP_TOP_LEFT, std::to_string(nodeId));
     device.AttachLinkGeometry();
     return outcome;
+}
+
+void AnnounceDeviceReplaced(CCanDevice& device)
+{
+    const auto address = reinterpret_cast<std::intptr_t>(&device);
+    AppSendMessage(WM_DEVICE_REMOVED, 0, address);
+    AppSendMessage(WM_DEVICE_ADDED, 0, address);
+    AppSendMessage(WM_SHOW_DEVICE, 1, address);
+    AppUpdateViews(HINT_DEVICE_CHANGED, &device);
 }

@@ -31,7 +31,6 @@ int ParseNodeIdText(const std::string& text);
 // text cut to at most count characters; a character of a UTF-8 text is never
 // split (a text that is not UTF-8 counts one character per byte).
 std::string CutToChars(const std::string& text, size_t count);
-size_t CountChars(const std::string& text);
 
 // The name proposed for an EDS file: its product name when that has 1 to 20
 // characters, else the file's base name; cut to 20 characters, "_" shown as
@@ -78,3 +77,9 @@ struct NodeCommitOutcome {
 // are disconnected through the connection engine before its PDOs are
 // replaced, and its NMT role is set up again afterwards as for a new device.
 NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues& values);
+
+// Tells the panes and views that device, already in the network, has a new
+// dictionary and new PDOs: it is announced as removed and added again (PDO
+// list), shown again with a forced reload (EDS View, process image) and as
+// changed (matrix, PDO editor).
+void AnnounceDeviceReplaced(CCanDevice& device);

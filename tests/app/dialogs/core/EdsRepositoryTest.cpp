@@ -80,6 +80,14 @@ TEST(EdsHeaderReader, KeysOutsideTheirSectionOrWithBlanksAreNotRead)
     Write(dir / "a.eds", "[FileInfo]\nVendorName=wrong section\n[DeviceInfo]\nVendorName = Spaced\n");
     __eds_info__ record;
     EXPECT_EQ(ReadEdsHeader((dir / "a.eds").string(), record), "");
+
+    // A module's section after [DeviceInfo] has keys of the same names.
+    Write(dir / "b.eds",
+          "[DeviceInfo]\nVendorName=V\nProductName=Coupler\n[M1ModuleInfo]\nProductName=Module\n"
+          "[1000]\nDescription=object\n[FileInfo]\nDescription=File\n");
+    EXPECT_EQ(ReadEdsHeader((dir / "b.eds").string(), record), "V");
+    EXPECT_EQ(record.productName, "Coupler");
+    EXPECT_EQ(record.description, "File");
 }
 
 TEST(EdsHeaderReader, BitmapBesideTheFileAndMissingFile)

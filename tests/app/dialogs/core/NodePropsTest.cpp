@@ -7,8 +7,10 @@
 
 #include "CanException.h"
 #include "CanPdo.h"
+#include "DataExchange.h"
 #include "LogCapture.h"
 #include "NodeProps.h"
+#include "RecordingAppEvents.h"
 #include "SampleNetwork.h"
 #include "TestTemp.h"
 
@@ -97,7 +99,7 @@ TEST(NodeName, ProposalTable)
     // Twenty characters of a UTF-8 name are kept whole; the 21st goes.
     std::string umlauts;
     for (int i = 0; i < 21; ++i) umlauts += "\xC3\xA4";
-    EXPECT_EQ(CountChars(CutToChars(umlauts, 20)), 20u);
+    EXPECT_EQ(DialogTextLength(CutToChars(umlauts, 20)), 20u);
     EXPECT_EQ(CutToChars(umlauts, 20).size(), 40u);
     // Windows-1252 text: one character per byte.
     EXPECT_EQ(CutToChars(std::string(25, '\xE4'), 20).size(), 20u);
@@ -252,4 +254,21 @@ TEST(NodeCommit, ReimportOfAConnectedDeviceDisconnectsItsPartners)
         pdo->GetPartners(list);
         for (CCanPdo* partner : list) EXPECT_EQ(partner->GetDevice(), producer);
     }
+}
+
+TEST(NodeCommit, ReplacedDeviceIsAnnouncedInOrder)
+{
+    LogCapture log;
+    CCanDevice device(FALSE);
+    RecordingAppEvents events;
+    AnnounceDeviceReplaced(device);
+    const auto address = reinterpret_cast<std::intptr_t>(&device);
+    ASSERT_EQ(events.events.size(), 4u);
+    EXPECT_TRUE(events.events[0].IsMessage(WM_DEVICE_REMOVED));
+    EXPECT_TRUE(events.events[1].IsMessage(WM_DEVICE_ADDED));
+    EXPECT_TRUE(events.events[2].IsMessage(WM_SHOW_DEVICE));
+    EXPECT_EQ(events.events[2].wParam, 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(events.events[i].lParam, address);
+    EXPECT_TRUE(events.events[3].IsHint(HINT_DEVICE_CHANGED));
+    EXPECT_EQ(events.events[3].object, &device);
 }
