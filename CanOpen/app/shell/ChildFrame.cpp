@@ -8,6 +8,7 @@
 
 #include "CanOpen4App.h"
 #include "CanOpen4Doc.h"
+#include "GridViewEx.h"
 #include "View.h"
 
 namespace {
@@ -32,7 +33,9 @@ CChildFrame::CChildFrame(CCanOpen4Doc* doc, QWidget* parent) : QMdiSubWindow(par
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabs->setDocumentMode(true);
     m_tabs->addTab(EmptyPage(), QStringLiteral("Layout"));
-    m_tabs->addTab(EmptyPage(), QStringLiteral("Connections"));
+    auto* connections = new CGridViewEx;
+    connections->SetDocument(doc);
+    m_tabs->addTab(connections, QStringLiteral("Connections"));
     m_tabs->setTabEnabled(kConnectionsTab, false);
     m_tabs->setCurrentIndex(kLayoutTab);
     setWidget(m_tabs);

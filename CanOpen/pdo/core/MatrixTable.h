@@ -4,6 +4,7 @@
 // crossing shows whether the two objects are connected. Cells keep node
 // ids, communication indexes and object keys, never object addresses, and
 // every answer looks the objects up in the network.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -139,4 +140,15 @@ private:
     MatrixFilters m_filters;
     int m_columnCounter = 0;
     int m_rowCounter = 0;
+};
+
+// Where the matrix opens a pair: the PDO editor.
+class IPdoPairEditor {
+public:
+    virtual ~IPdoPairEditor() = default;
+    // Shows the transmit and the receive selection, panes made anew.
+    virtual int EditPair(const PdoSelectionKey& tx, const PdoSelectionKey& rx) = 0;
+    // Connects (1) or disconnects (0) the shown set; match asks for equal
+    // numbers of objects. Nonzero on success.
+    virtual std::intptr_t ConnectShown(int connect, int match) = 0;
 };

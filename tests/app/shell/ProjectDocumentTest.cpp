@@ -408,6 +408,8 @@ void ProjectDocumentTest::newDocumentWithoutMainWindow()
 void ProjectDocumentTest::viewsGetHintsButSender()
 {
     CCanOpen4Doc* doc = m_app->GetDocuments().at(0);
+    // The project window's own views are attached already.
+    const std::size_t ownViews = doc->GetViews().size();
     HintView first, second;
     first.SetDocument(doc);
     second.SetDocument(doc);
@@ -427,7 +429,7 @@ void ProjectDocumentTest::viewsGetHintsButSender()
     QCOMPARE(first.seen.size(), std::size_t(2));
     QCOMPARE(second.seen.back().hint, HINT_PDO_CONNECTION_CHANGED);
     second.SetDocument(nullptr);
-    QCOMPARE(doc->GetViews().size(), std::size_t(1));
+    QCOMPARE(doc->GetViews().size(), ownViews + 1);
 
     // Through the document as port, hints reach its own views even while
     // another project is active; messages reach the main window.
