@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "CommandIds.h"
+#include "DeviceFileBrowser.h"
 #include "DisplayText.h"
 #include "LogWindow.h"
 #include "StringTable.h"
@@ -27,7 +28,7 @@ OutputControlBar::OutputControlBar(QWidget* parent) : QDockWidget(QStringLiteral
     m_tabs->setDocumentMode(true);
     setWidget(m_tabs);
 
-    m_tabs->addTab(EmptyPage(), QStringLiteral("Device browser"));
+    m_tabs->addTab(new CDeviceFileBrowser, QStringLiteral("Device browser"));
     m_tabs->addTab(EmptyPage(), QStringLiteral("PDO"));
     m_logView = new LogWindow(m_tabs);
     m_logView->setObjectName(QStringLiteral("LogWindow%1").arg(kLogWindowId));

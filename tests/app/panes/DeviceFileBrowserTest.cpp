@@ -1,0 +1,95 @@
+// The output pane's "Device browser" page: it scans when first shown, picks
+// the program's own vendor, ignores Enter and Escape, and hands a
+// double-clicked device to its handler.
+#include <QApplication>
+#include <QSettings>
+#include <QTest>
+#include <QTreeWidget>
+#include <fstream>
+
+#include "DeviceFileBrowser.h"
+#include "DisplayText.h"
+#include "EdsBrowser.h"
+#include "ShellTestSupport.h"
+
+class DeviceFileBrowserTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_settings = std::make_unique<TempSettings>(); }
+    void cleanup() { m_settings.reset(); }
+    void scansOnFirstShowAndPreselectsTheLastTarnVendor();
+    void doubleClickHandsTheRecordOver();
+    void enterAndEscapeDoNotCloseIt();
+
+private:
+    std::unique_ptr<TempSettings> m_settings;
+};
+
+namespace {
+
+void WriteEds(const QString& path, const char* vendor, const char* product)
+{
+    std::ofstream out(ToFilePath(path), std::ios::binary);
+    out << "[DeviceInfo]\r\nVendorName=" << vendor << "\r\nProductName=" << product << "\r\n";
+}
+
+}  // namespace
+
+void DeviceFileBrowserTest::scansOnFirstShowAndPreselectsTheLastTarnVendor()
+{
+    QTemporaryDir dir;
+    WriteEds(dir.filePath("a.eds"), "Tarn first", "A");
+    WriteEds(dir.filePath("b.eds"), "Zeta", "B");
+    WriteEds(dir.filePath("c.eds"), "Acme TARN Systems", "C");
+    QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue(StoredRepositoryFolderKey(), dir.path());
+
+    CDeviceFileBrowser page;
+    CDeviceTypeDlgO* browser = page.GetBrowser();
+    QCOMPARE(browser->VendorTree()->topLevelItemCount(), 0);  // nothing read before it is shown
+    page.resize(1000, 220);
+    page.show();
+    QTRY_COMPARE(browser->VendorTree()->topLevelItemCount(), 1);
+    QTreeWidgetItem* current = browser->VendorTree()->currentItem();
+    QVERIFY(current != nullptr);
+    QCOMPARE(current->text(0), QStringLiteral("Acme TARN Systems"));
+    QCOMPARE(browser->DeviceList()->topLevelItemCount(), 1);
+    // Vendors in the tree ignore case.
+    QTreeWidgetItem* root = browser->VendorTree()->topLevelItem(0);
+    QCOMPARE(root->child(0)->text(0), QStringLiteral("Acme TARN Systems"));
+    QCOMPARE(root->child(1)->text(0), QStringLiteral("Tarn first"));
+    QCOMPARE(root->child(2)->text(0), QStringLiteral("Zeta"));
+}
+
+void DeviceFileBrowserTest::doubleClickHandsTheRecordOver()
+{
+    QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane"))
+        .setValue(StoredRepositoryFolderKey(), QStringLiteral(DORVANE_SOURCE_DIR "/CanOpen/EDS"));
+    CDeviceFileBrowser page;
+    CDeviceTypeDlgO* browser = page.GetBrowser();
+    std::vector<__eds_info__> added;
+    browser->SetAddNodeHandler([&](const __eds_info__& record) { added.push_back(record); });
+    page.resize(1100, 240);
+    page.show();
+    QTRY_VERIFY(browser->DeviceList()->topLevelItemCount() > 0);
+    QTreeWidgetItem* row = browser->DeviceList()->topLevelItem(1);
+    browser->DeviceList()->setCurrentItem(row);
+    page.grab().save(QStringLiteral(DORVANE_BINARY_DIR "/screenshot_device_browser_page.png"));
+    emit browser->DeviceList()->itemDoubleClicked(row, 0);
+    QCOMPARE(added.size(), size_t(1));
+    QVERIFY(QString::fromStdString(added[0].edsPath).endsWith(row->text(0)));
+    QCOMPARE(browser->GetLastDevice().edsPath, added[0].edsPath);
+}
+
+void DeviceFileBrowserTest::enterAndEscapeDoNotCloseIt()
+{
+    CDeviceFileBrowser page;
+    page.show();
+    CDeviceTypeDlgO* browser = page.GetBrowser();
+    QTest::keyClick(browser, Qt::Key_Escape);
+    QTest::keyClick(browser, Qt::Key_Return);
+    QVERIFY(browser->isVisible());
+    QVERIFY(page.isVisible());
+}
+
+QTEST_MAIN(DeviceFileBrowserTest)
+#include "DeviceFileBrowserTest.moc"
