@@ -1,21 +1,95 @@
 #include "ProjectPaneBase.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "AppResources.h"
 #include "CanOpen4App.h"
+#include "CanDevice.h"
+#include "CanOpen4Doc.h"
+#include "CanPdo.h"
+#include "DisplayText.h"
+#include "PaneText.h"
 #include "QSNotifyMngr.h"
 
 namespace {
 constexpr UINT kImageStrip = 186;  // six 20 x 16 images
 constexpr int kStripImages = 6;
 constexpr UINT kReadOnlyOverlay = 148;
+constexpr int kStateImageSize = 16;
+
+// Draws an item's state image left of its icon, as the platform's trees do,
+// and keeps every label as it was when an in-place edit ends (no pane takes
+// a new text).
+class StateImageDelegate : public QStyledItemDelegate {
+public:
+    explicit StateImageDelegate(ProjectPaneBase* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int state = index.data(ProjectPaneBase::StateRole).toInt();
+        if (state <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QVector<QPixmap>& images = m_tree->StateImages();
+        if (state <= images.size()) {
+            const QRect box(option.rect.left(), option.rect.top() + (option.rect.height() - kStateImageSize) / 2,
+                            kStateImageSize, kStateImageSize);
+            painter->drawPixmap(box, images[state - 1]);
+        }
+        QStyleOptionViewItem rest(option);
+        rest.rect.setLeft(option.rect.left() + kStateImageSize);
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(ProjectPaneBase::StateRole).toInt() > 0) size.rwidth() += kStateImageSize;
+        return size;
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem rest(option);
+        if (index.data(ProjectPaneBase::StateRole).toInt() > 0) rest.rect.setLeft(option.rect.left() + kStateImageSize);
+        QStyledItemDelegate::updateEditorGeometry(editor, rest, index);
+    }
+
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
+private:
+    ProjectPaneBase* m_tree;
+};
+
+// The open projects of the running program; the active one is shown.
+class ApplicationProjects : public IPaneProjects {
+public:
+    CCanOpen3Model* ActiveModel() const override
+    {
+        CCanOpen4Doc* doc = CCanOpen4Doc::GetActiveDoc();
+        return doc != nullptr ? doc->GetModel() : nullptr;
+    }
+    bool IsHeldByOpenProject(const void* device) const override
+    {
+        CCanOpen4App* app = CCanOpen4App::Instance();
+        return app != nullptr && app->FindDocumentHolding(device) != nullptr;
+    }
+};
+
 }  // namespace
 
 ProjectPaneBase::ProjectPaneBase(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setIconSize(QSize(20, 16));
+    setSortingEnabled(false);
+    setUniformRowHeights(true);
+    setItemDelegate(new StateImageDelegate(this));
 }
 
 ProjectPaneBase::~ProjectPaneBase() = default;
@@ -45,6 +119,7 @@ void ProjectPaneBase::SetupImageList()
 {
     m_imageList.clear();
     m_overlays.clear();
+    m_iconCache.clear();
     const QPixmap strip = AppBitmap(kImageStrip, QSize(20 * kStripImages, 16));
     for (int i = 0; i < kStripImages; ++i)
         m_imageList.push_back(strip.isNull() ? QIcon() : QIcon(strip.copy(i * 20, 0, 20, 16)));
@@ -92,6 +167,10 @@ void ProjectPaneBase::SetOverlayImage(int image, int overlay)
 
 QIcon ProjectPaneBase::ImageWithOverlay(int image, int overlay) const
 {
+    if (overlay > 0) {
+        auto cached = m_iconCache.constFind(image | (overlay << 16));
+        if (cached != m_iconCache.constEnd()) return *cached;
+    }
     if (image < 0 || image >= m_imageList.size()) return QIcon();
     if (overlay < 1 || overlay > m_overlays.size() || m_overlays[overlay - 1] < 0) return m_imageList[image];
     QPixmap base = m_imageList[image].pixmap(iconSize());
@@ -100,4 +179,164 @@ QIcon ProjectPaneBase::ImageWithOverlay(int image, int overlay) const
     painter.drawPixmap(0, 0, mark);
     painter.end();
     return QIcon(base);
+}
+
+IPaneProjects& ProjectPaneBase::Projects()
+{
+    static ApplicationProjects application;
+    IPaneProjects* set = GetPaneProjects();
+    return set != nullptr ? *set : application;
+}
+
+PaneItemKind ProjectPaneBase::KindOf(const QTreeWidgetItem* item)
+{
+    return item != nullptr ? static_cast<PaneItemKind>(item->data(0, KindRole).toInt()) : PaneItemKind::None;
+}
+
+const void* ProjectPaneBase::ObjectOf(const QTreeWidgetItem* item)
+{
+    return item != nullptr ? reinterpret_cast<const void*>(item->data(0, ObjectRole).value<quintptr>()) : nullptr;
+}
+
+const void* ProjectPaneBase::DeviceOf(const QTreeWidgetItem* item)
+{
+    return item != nullptr ? reinterpret_cast<const void*>(item->data(0, DeviceRole).value<quintptr>()) : nullptr;
+}
+
+DWORD ProjectPaneBase::KeyOf(const QTreeWidgetItem* item)
+{
+    return item != nullptr ? item->data(0, KeyRole).toUInt() : 0;
+}
+
+int ProjectPaneBase::StateOf(const QTreeWidgetItem* item) { return item != nullptr ? item->data(0, StateRole).toInt() : 0; }
+
+int ProjectPaneBase::ImageOf(const QTreeWidgetItem* item) { return item != nullptr ? item->data(0, ImageRole).toInt() : 0; }
+
+int ProjectPaneBase::OverlayOf(const QTreeWidgetItem* item)
+{
+    return item != nullptr ? item->data(0, OverlayRole).toInt() : 0;
+}
+
+void ProjectPaneBase::SetState(QTreeWidgetItem* item, int state) const
+{
+    if (item == nullptr) return;
+    if (state > 0)
+        item->setData(0, StateRole, state);
+    else
+        item->setData(0, StateRole, QVariant());
+}
+
+void ProjectPaneBase::SetImage(QTreeWidgetItem* item, int image, int overlay)
+{
+    item->setData(0, ImageRole, image);
+    item->setData(0, OverlayRole, overlay);
+    const QIcon icon = ImageWithOverlay(image, overlay);
+    if (overlay > 0) m_iconCache.insert(image | (overlay << 16), icon);
+    item->setIcon(0, icon);
+}
+
+QTreeWidgetItem* ProjectPaneBase::MakeItem(const PaneNode& node)
+{
+    auto* item = new QTreeWidgetItem(QStringList(ToDisplayText(node.text)));
+    item->setData(0, KindRole, static_cast<int>(node.kind));
+    if (node.object != nullptr) item->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(node.object)));
+    if (node.device != nullptr) item->setData(0, DeviceRole, QVariant::fromValue(reinterpret_cast<quintptr>(node.device)));
+    if (node.key != 0 || node.kind == PaneItemKind::Pdo || node.kind == PaneItemKind::CobId)
+        item->setData(0, KeyRole, static_cast<uint>(node.key));
+    SetImage(item, node.image, node.overlay);
+    SetState(item, node.state);
+    if ((m_style & TVS_EDITLABELS) != 0) item->setFlags(item->flags() | Qt::ItemIsEditable);
+    if (!node.children.empty()) {
+        QList<QTreeWidgetItem*> children;
+        children.reserve(static_cast<qsizetype>(node.children.size()));
+        for (const PaneNode& child : node.children) children.push_back(MakeItem(child));
+        item->addChildren(children);
+    }
+    return item;
+}
+
+QRect ProjectPaneBase::StateImageRect(const QTreeWidgetItem* item) const
+{
+    if (item == nullptr || StateOf(item) <= 0) return QRect();
+    const QRect row = visualItemRect(item);
+    return QRect(row.left(), row.top() + (row.height() - kStateImageSize) / 2, kStateImageSize, kStateImageSize);
+}
+
+bool ProjectPaneBase::HitsStateImage(const QTreeWidgetItem* item, const QPoint& point) const
+{
+    const QRect box = StateImageRect(item);
+    return !box.isEmpty() && box.contains(point);
+}
+
+void ProjectPaneBase::SortChildren(QTreeWidgetItem* parent,
+                                   const std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)>& less)
+{
+    const bool wasCurrent = currentItem() != nullptr;
+    QTreeWidgetItem* current = currentItem();
+    QList<QTreeWidgetItem*> items;
+    if (parent != nullptr) {
+        items = parent->takeChildren();
+    } else {
+        items.reserve(topLevelItemCount());
+        while (topLevelItemCount() > 0) items.push_back(takeTopLevelItem(0));
+    }
+    std::stable_sort(items.begin(), items.end(), less);
+    if (parent != nullptr)
+        parent->addChildren(items);
+    else
+        addTopLevelItems(items);
+    if (wasCurrent && current != nullptr && current->treeWidget() == this) setCurrentItem(current);
+}
+
+bool ProjectPaneBase::CanDisconnect(const CCanPdo* pdo)
+{
+    return pdo != nullptr && pdo->IsConnected() && pdo->GetDevice() != nullptr && pdo->GetDevice()->GetModel() != nullptr;
+}
+
+bool ProjectPaneBase::TextLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b)
+{
+    return a->text(0).compare(b->text(0), Qt::CaseInsensitive) < 0;
+}
+
+void ProjectPaneBase::SetupStateImages()
+{
+    m_stateImages.clear();
+    const QPixmap strip = AppBitmap("CHKBOXS");
+    for (int x = 0; x + kStateImageSize <= strip.width(); x += kStateImageSize)
+        m_stateImages.push_back(strip.copy(x, 0, kStateImageSize, kStateImageSize));
+}
+
+void ProjectPaneBase::OnStateImageClicked(QTreeWidgetItem*) {}
+
+void ProjectPaneBase::mousePressEvent(QMouseEvent* event)
+{
+    // A press on a state image neither selects nor starts an edit; the
+    // release decides.
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && HitsStateImage(item, event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void ProjectPaneBase::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && HitsStateImage(item, event->position().toPoint())) {
+        event->accept();
+        OnStateImageClicked(item);
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void ProjectPaneBase::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && HitsStateImage(item, event->position().toPoint())) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
 }

@@ -3,11 +3,15 @@
 // that empties itself on WM_RESET_PANES, passes WM_PDO_CONNECTION_CHANGED to
 // a virtual operation, shares one image list, and subscribes to the
 // program's device notifications.
+#include <QHash>
 #include <QIcon>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <QVector>
+#include <functional>
 
 #include "AppMessageTarget.h"
+#include "PaneTree.h"
 #include "QSINotifyTarget.h"
 #include "WinTypes.h"
 
@@ -42,6 +46,51 @@ public:
     int OnNotify(int id, CObject* object) override;
     std::intptr_t OnAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
+    // What an item keeps: its kind, the address of what it shows (compared,
+    // never used unresolved), for PDO items the device and the PDO key, for
+    // connection nodes the COB-ID key.
+    enum ItemRole {
+        KindRole = Qt::UserRole + 1,
+        ObjectRole,
+        DeviceRole,
+        KeyRole,
+        ImageRole,
+        OverlayRole,
+        StateRole,
+    };
+    static PaneItemKind KindOf(const QTreeWidgetItem* item);
+    static const void* ObjectOf(const QTreeWidgetItem* item);
+    static const void* DeviceOf(const QTreeWidgetItem* item);
+    static DWORD KeyOf(const QTreeWidgetItem* item);
+    static int StateOf(const QTreeWidgetItem* item);
+    static int ImageOf(const QTreeWidgetItem* item);
+    static int OverlayOf(const QTreeWidgetItem* item);
+    void SetState(QTreeWidgetItem* item, int state) const;
+    void SetImage(QTreeWidgetItem* item, int image, int overlay);
+
+    // A new item (with its subtree) showing node; not yet in the tree.
+    QTreeWidgetItem* MakeItem(const PaneNode& node);
+    // The state images (1-based: state 1 is the first piece of the strip).
+    const QVector<QPixmap>& StateImages() const { return m_stateImages; }
+    // Whether point (viewport coordinates) lies on item's state image.
+    bool HitsStateImage(const QTreeWidgetItem* item, const QPoint& point) const;
+    // The rectangle of item's state image in viewport coordinates (empty
+    // when it shows none).
+    QRect StateImageRect(const QTreeWidgetItem* item) const;
+
+    // Orders the children of parent (the top level when null) by less; only
+    // that one level moves, with their subtrees.
+    void SortChildren(QTreeWidgetItem* parent, const std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)>& less);
+    // Whether a click may disconnect pdo: it is connected and its device
+    // sits in a network.
+    static bool CanDisconnect(const CCanPdo* pdo);
+    // Text order of the trees (case-insensitive).
+    static bool TextLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b);
+
+    // The projects the pane shows (the application's unless a test set its
+    // own).
+    static IPaneProjects& Projects();
+
     // The images of the tree: the six images of the strip (firstImage ..
     // firstImage + 5), then the overlay images and whatever a subclass adds.
     const QVector<QIcon>& Images() const { return m_imageList; }
@@ -52,7 +101,17 @@ public:
     QIcon ImageWithOverlay(int image, int overlay) const;
 
 protected:
+    // Loads the check-box strip as the tree's state images.
+    void SetupStateImages();
+    // A click on the state image of an item; the base does nothing.
+    virtual void OnStateImageClicked(QTreeWidgetItem* item);
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
     QVector<QIcon> m_imageList;
+    QVector<QPixmap> m_stateImages;
+    QHash<int, QIcon> m_iconCache;  // image | overlay << 16
     QVector<int> m_overlays;  // image index of overlay 1, 2, ...
     int firstImage = 0;
     int secondImage = 1;

@@ -6,16 +6,24 @@
 
 #include "AppResources.h"
 #include "DisplayText.h"
+#include "ClassView.h"
+#include "FileView.h"
 #include "ProjectPaneBase.h"
+#include "ResourceView.h"
 #include "StringTable.h"
 
 namespace {
 struct TabDef {
     UINT title;  // string id
     UINT icon;
+    ProjectPaneBase* (*make)();
 };
 // "EDS View", "PDO list", "Connected PDO".
-constexpr TabDef kTabs[ProjectWorkspaceWnd::kTabCount] = {{6269, 138}, {6270, 144}, {6268, 135}};
+const TabDef kTabs[ProjectWorkspaceWnd::kTabCount] = {
+    {6269, 138, [] () -> ProjectPaneBase* { return new ResourceView; }},
+    {6270, 144, [] () -> ProjectPaneBase* { return new FileView; }},
+    {6268, 135, [] () -> ProjectPaneBase* { return new ClassView; }},
+};
 }  // namespace
 
 ProjectWorkspaceWnd::ProjectWorkspaceWnd(QWidget* parent) : QDockWidget(QStringLiteral("Project Workspace"), parent)
@@ -29,7 +37,7 @@ ProjectWorkspaceWnd::ProjectWorkspaceWnd(QWidget* parent) : QDockWidget(QStringL
     setWidget(m_tabs);
     for (const TabDef& tab : kTabs) {
         if (!HasStringId(tab.title)) continue;
-        auto* pane = new ProjectPaneBase;
+        ProjectPaneBase* pane = tab.make();
         pane->Create();
         m_tabs->addTab(pane, AppIcon(tab.icon), ToDisplayText(LoadStringById(tab.title)));
         pane->OnInitialUpdate();

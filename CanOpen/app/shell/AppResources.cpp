@@ -39,10 +39,12 @@ bool HasAppBitmap(UINT id)
     return QFile::exists(Path("bitmap", id));
 }
 
-QPixmap AppBitmap(UINT id, QSize size)
+namespace {
+
+QPixmap Render(const QString& path, QSize size)
 {
     InitAppResources();
-    QSvgRenderer renderer(Path("bitmap", id));
+    QSvgRenderer renderer(path);
     if (!renderer.isValid()) return QPixmap();
     if (size.isEmpty()) size = renderer.defaultSize();
     QPixmap pixmap(size);
@@ -50,4 +52,13 @@ QPixmap AppBitmap(UINT id, QSize size)
     QPainter painter(&pixmap);
     renderer.render(&painter);
     return pixmap;
+}
+
+}  // namespace
+
+QPixmap AppBitmap(UINT id, QSize size) { return Render(Path("bitmap", id), size); }
+
+QPixmap AppBitmap(const char* name, QSize size)
+{
+    return Render(QStringLiteral(":/res/bitmap%1.svg").arg(QLatin1String(name)), size);
 }

@@ -15,5 +15,7 @@ QIcon AppIcon(UINT id);
 // pixmap when there is none.
 QPixmap AppBitmap(UINT id, QSize size = QSize());
 bool HasAppBitmap(UINT id);
+// A bitmap resource known by name ("CHKBOXS"), as AppBitmap.
+QPixmap AppBitmap(const char* name, QSize size = QSize());
 // The toolbar image of a command; a null icon when it has none.
 QIcon CommandIcon(UINT id);

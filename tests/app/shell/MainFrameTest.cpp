@@ -177,8 +177,9 @@ void MainFrameTest::resetPanesEmptiesTrees()
     Frame()->SendMessage(WM_RESET_PANES);
     for (int i = 0; i < ProjectWorkspaceWnd::kTabCount; ++i)
         QCOMPARE(Frame()->GetWorkspaceBar()->GetPane(i)->topLevelItemCount(), 0);
-    // Each tree shows the shared images: six strip images and the overlay.
-    QCOMPARE(Frame()->GetWorkspaceBar()->GetPane(0)->Images().size(), 7);
+    // The EDS View has the shared images (six strip images and the overlay)
+    // and its own read-only overlay and device image.
+    QCOMPARE(Frame()->GetWorkspaceBar()->GetPane(0)->Images().size(), 9);
 }
 
 void MainFrameTest::activationChangeResetsPanes()

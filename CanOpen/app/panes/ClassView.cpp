@@ -1,0 +1,160 @@
+#include "ClassView.h"
+
+#include "AppResources.h"
+#include "CanDevice.h"
+#include "CanOpen3Model.h"
+#include "CanOpen4Doc.h"
+#include "CanPdo.h"
+#include "MessageBox.h"
+#include "PaneText.h"
+#include "QSNotifyMngr.h"
+#include "StringTable.h"
+
+namespace {
+constexpr UINT kReadOnlyOverlay = 148;
+constexpr UINT kCobIdIcon = 194;
+constexpr UINT kMappingOverlay = 206;
+constexpr UINT kDisconnectQuestion = 143;
+
+bool g_busy = false;
+
+struct BusyScope {
+    BusyScope() { g_busy = true; }
+    ~BusyScope() { g_busy = false; }
+};
+}  // namespace
+
+ClassView::ClassView(QWidget* parent) : ProjectPaneBase(parent) {}
+
+bool ClassView::IsBusy() { return g_busy; }
+
+void ClassView::SetupImageList()
+{
+    ProjectPaneBase::SetupImageList();
+    SetOverlayImage(AddImage(AppIcon(kReadOnlyOverlay)), 1);
+    cobIdImage = AddImage(AppIcon(kCobIdIcon));
+    SetupStateImages();
+    if (!m_stateImages.isEmpty()) SetOverlayImage(AddImage(AppIcon(kMappingOverlay)), 1);
+}
+
+QTreeWidgetItem* ClassView::FindCobIdItem(DWORD key) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (KindOf(topLevelItem(i)) == PaneItemKind::CobId && KeyOf(topLevelItem(i)) == key) return topLevelItem(i);
+    return nullptr;
+}
+
+bool ClassView::HoldsPdo(const QTreeWidgetItem* node, const void* pdo)
+{
+    for (int i = 0; i < node->childCount(); ++i)
+        if (KindOf(node->child(i)) == PaneItemKind::Pdo && ObjectOf(node->child(i)) == pdo) return true;
+    return false;
+}
+
+void ClassView::InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item)
+{
+    int low = 0;
+    int high = parent != nullptr ? parent->childCount() : topLevelItemCount();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        QTreeWidgetItem* at = parent != nullptr ? parent->child(mid) : topLevelItem(mid);
+        if (TextLess(item, at))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    if (parent != nullptr)
+        parent->insertChild(low, item);
+    else
+        insertTopLevelItem(low, item);
+}
+
+void ClassView::AddPdo(CCanPdo* pdo)
+{
+    if (pdo == nullptr || pdo->GetDevice() == nullptr) return;
+    const DWORD key = panetext::CobIdKey(*pdo);
+    QTreeWidgetItem* node = FindCobIdItem(key);
+    if (node == nullptr) {
+        node = MakeItem(BuildCobIdNode(key, cobIdImage));
+        InsertSorted(nullptr, node);
+    }
+    if (HoldsPdo(node, pdo)) return;
+    InsertSorted(node, MakeItem(BuildConnectedPdo(*pdo, KeyOfPdo(*pdo))));
+}
+
+void ClassView::RemovePdo(CCanPdo* pdo)
+{
+    if (pdo == nullptr) return;
+    QTreeWidgetItem* node = FindCobIdItem(panetext::CobIdKey(*pdo));
+    // Only the connection the PDO belongs to goes: a PDO that was never
+    // connected (a refused connection rolled back) may share the
+    // identifier of another, live connection.
+    if (node == nullptr || !HoldsPdo(node, pdo)) return;
+    setCurrentItem(nullptr);
+    delete node;
+}
+
+std::intptr_t ClassView::OnPdoConnectionChanged(std::uintptr_t connected, CCanPdo* raw)
+{
+    if (g_busy) return 0;
+    try {
+        CCanPdo* pdo = ResolvePdo(Projects().ActiveModel(), raw);
+        if ((connected & 1) != 0)
+            AddPdo(pdo);
+        else
+            RemovePdo(pdo);
+    } catch (...) {
+        return -3;
+    }
+    return 0;
+}
+
+int ClassView::OnNotify(int id, CObject* object)
+{
+    if (id != NOTIFY_DEVICE_DELETED) return 0;
+    // The notifier holds the device while it fires; items are compared
+    // with it by address only.
+    const void* device = dynamic_cast<CCanDevice*>(object);
+    if (device == nullptr) return 0;
+    for (int i = 0; i < topLevelItemCount();) {
+        QTreeWidgetItem* node = topLevelItem(i);
+        bool part = false;
+        for (int c = 0; c < node->childCount() && !part; ++c) part = DeviceOf(node->child(c)) == device;
+        if (part)
+            delete node;
+        else
+            ++i;
+    }
+    return 0;
+}
+
+void ClassView::OnStateImageClicked(QTreeWidgetItem* item)
+{
+    if (KindOf(item) != PaneItemKind::CobId || StateOf(item) != kCheckedState || item->childCount() == 0) return;
+    // Keys only: the PDOs behind the item are found again now and after the
+    // question.
+    const QTreeWidgetItem* first = item->child(0);
+    const void* device = DeviceOf(first);
+    const PdoKey key = KeyOf(first);
+    const void* object = ObjectOf(first);
+    CCanPdo* pdo = ResolvePdo(Projects().ActiveModel(), device, key, object);
+    if (!CanDisconnect(pdo)) return;
+
+    if (HasStringId(kDisconnectQuestion)) {
+        std::string question = LoadStringById(kDisconnectQuestion);
+        if (const std::size_t at = question.find("%s"); at != std::string::npos)
+            question.replace(at, 2, item->text(0).toStdString());
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        pdo = ResolvePdo(Projects().ActiveModel(), device, key, object);
+        if (!CanDisconnect(pdo)) return;
+    }
+    CCanOpen3Model* network = pdo->GetDevice()->GetModel();
+    int result = 0;
+    {
+        BusyScope busy;
+        result = network->DisconnectPdo(pdo);
+        if (result != 0) RemovePdo(pdo);
+    }
+    if (result != 0)
+        if (CCanOpen4Doc* doc = network->GetDocument()) doc->SetModifiedFlag();
+}
