@@ -92,7 +92,14 @@ ProjectPaneBase::ProjectPaneBase(QWidget* parent) : QTreeWidget(parent)
     setItemDelegate(new StateImageDelegate(this));
 }
 
-ProjectPaneBase::~ProjectPaneBase() = default;
+ProjectPaneBase::~ProjectPaneBase()
+{
+    // The manager of the running program outlives its windows; a pane of a
+    // program already gone has nothing left to leave.
+    CCanOpen4App* app = CCanOpen4App::Instance();
+    if (m_notifyMngr != nullptr && app != nullptr && &app->GetNotifyMngr() == m_notifyMngr)
+        m_notifyMngr->Unsubscribe(this);
+}
 
 void ProjectPaneBase::Create()
 {
@@ -109,6 +116,7 @@ void ProjectPaneBase::OnInitialUpdate()
     SetupImageList();
     if (CCanOpen4App* app = CCanOpen4App::Instance()) {
         QSNotifyMngr& notify = app->GetNotifyMngr();
+        m_notifyMngr = &notify;
         notify.Subscribe(NOTIFY_UNUSED, this);
         notify.Subscribe(NOTIFY_DEVICE_DELETED, this);
         notify.Subscribe(NOTIFY_DEVICE_SELECTED, this);

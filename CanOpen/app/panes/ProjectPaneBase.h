@@ -2,7 +2,7 @@
 // Common base of the three trees of the "Project Workspace" pane: a tree
 // that empties itself on WM_RESET_PANES, passes WM_PDO_CONNECTION_CHANGED to
 // a virtual operation, shares one image list, and subscribes to the
-// program's device notifications.
+// program's device notifications (and leaves them when destroyed).
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
@@ -16,6 +16,7 @@
 #include "WinTypes.h"
 
 class CCanPdo;
+class QSNotifyMngr;
 
 class ProjectPaneBase : public QTreeWidget, public AppMessageTarget, public QSINotifyTarget {
     Q_OBJECT
@@ -118,4 +119,6 @@ protected:
     int thirdImage = 2;
     int overlayNumber = 1;
     DWORD m_style = 0;
+    // Where the pane subscribed; it leaves when it is destroyed.
+    QSNotifyMngr* m_notifyMngr = nullptr;
 };

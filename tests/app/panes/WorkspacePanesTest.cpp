@@ -99,6 +99,7 @@ private slots:
     void edsViewMouseSelectionAnnouncesDevice();
     void edsViewForgetsDeletedAndClosedDevices();
     void openedProjectFillsPanes();
+    void destroyedPaneIsNotNotified();
 
 private:
     CMainFrame* Frame() const { return m_app->GetMainFrame(); }
@@ -580,6 +581,21 @@ void WorkspacePanesTest::openedProjectFillsPanes()
     List()->topLevelItem(1)->setExpanded(true);
     Screenshot(List(), "pdo-list-full-network");
     Frame()->grab().save(QStringLiteral(DORVANE_BINARY_DIR "/screenshot-workspace-main.png"));
+}
+
+void WorkspacePanesTest::destroyedPaneIsNotNotified()
+{
+    BuildNetwork();
+    auto* pane = new ResourceView;
+    pane->Create();
+    pane->OnInitialUpdate();
+    m_app->GetNotifyMngr().Fire(NOTIFY_DEVICE_SELECTED, Model().FindDevice(5));
+    QCOMPARE(pane->GetCurrentDevice(), Model().FindDevice(5));
+    delete pane;
+    // The notifications reach the workspace's panes only.
+    m_app->GetNotifyMngr().Fire(NOTIFY_DEVICE_SELECTED, Model().FindDevice(12));
+    m_app->GetNotifyMngr().Fire(NOTIFY_DEVICE_DELETED, Model().FindDevice(12));
+    QCOMPARE(Eds()->GetCurrentDevice(), nullptr);
 }
 
 QTEST_MAIN(WorkspacePanesTest)
