@@ -18,6 +18,7 @@
 #include "CommandIds.h"
 #include "DefaultConnectDlg.h"
 #include "NodeDialogs.h"
+#include "DeviceDialogs.h"
 #include "DisplayText.h"
 #include "FileDialogPort.h"
 #include "MainFrame.h"
@@ -126,6 +127,7 @@ bool CCanOpen4App::InitInstance(const QStringList& arguments)
     SetDiagramResources(&m_diagramResources);
     InstallDefaultConnectDialog();
     RegisterNodeDialogs();
+    InstallDeviceDialogs();
 
     LoadRecentFiles();
 

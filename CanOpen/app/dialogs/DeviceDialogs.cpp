@@ -1,0 +1,10 @@
+#include "DeviceDialogs.h"
+
+#include "DeviceAccessDlg.h"
+#include "DiagramDialogs.h"
+
+void InstallDeviceDialogs()
+{
+    DiagramDialogs& dialogs = GetDiagramDialogs();
+    if (!dialogs.deviceAccess) dialogs.deviceAccess = RunDeviceAccessDialog;
+}
