@@ -2,23 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "RecordingAppEvents.h"
 
-TEST(AppMessages, NumbersAreTheProgramsOwn)
+// Every message and hint with the program's number. Within a channel each
+// number is one thing only; across channels numbers repeat by design.
+TEST(AppMessages, NumbersAreTheProgramsOwnAndUniqueWithinTheirChannel)
 {
-    struct Case {
-        UINT actual, expected;
+    const std::vector<std::pair<AppMessage, UINT>> messages = {
+        {WM_SELECT_PANE_TAB, 1624},  {WM_RESET_PANES, 1824},          {WM_SHOW_DEVICE, 1874},
+        {WM_DEVICE_ADDED, 1944},     {WM_DEVICE_REMOVED, 1945},       {WM_PDO_CONNECTION_CHANGED, 1974},
+        {WM_LOG_SETTINGS_CHANGED, 2022}, {WM_NAV_FIT_RECT, 1359},     {WM_NAV_REFRESH, 1364},
+        {WM_BROWSE_EDS, 1724},       {WM_PDO_CONNECT, 1725},          {WM_PDO_REMOVE_PANE, 1734},
+        {WM_PDO_GET_DEVICES, 1735},  {WM_PDO_DEVICES_CHANGED, 1736},  {WM_PDO_ADD_PANE, 1737},
+        {WM_PDO_REEVALUATE, 1738},   {WM_PDO_UPDATE_ROOT, 1739},      {WM_LOG_GET_THREAD, 2021},
+        {WM_LOG_ADD_ENTRY, 2023},
     };
-    const Case cases[] = {
-        {static_cast<UINT>(WM_SELECT_PANE_TAB), 1624}, {static_cast<UINT>(WM_RESET_PANES), 1824},
-        {static_cast<UINT>(WM_SHOW_DEVICE), 1874},     {static_cast<UINT>(WM_DEVICE_ADDED), 1944},
-        {static_cast<UINT>(WM_DEVICE_REMOVED), 1945},  {static_cast<UINT>(WM_PDO_CONNECTION_CHANGED), 1974},
-        {static_cast<UINT>(WM_LOG_SETTINGS_CHANGED), 2022}, {static_cast<UINT>(WM_LOG_ADD_ENTRY), 2023},
-        {static_cast<UINT>(HINT_DEVICE_ADDED), 1624},  {static_cast<UINT>(HINT_DEVICE_REMOVED), 1625},
-        {static_cast<UINT>(HINT_REFRESH), 1628},       {static_cast<UINT>(HINT_PDO_REEVALUATE), 1738},
-        {static_cast<UINT>(HINT_DEVICE_CHANGED), 1874}, {static_cast<UINT>(HINT_PDO_CONNECTION_CHANGED), 1984},
+    const std::vector<std::pair<ViewHint, UINT>> hints = {
+        {HINT_DEVICE_ADDED, 1624},   {HINT_DEVICE_REMOVED, 1625}, {HINT_REBUILD_DEVICE, 1626},
+        {HINT_REBUILD_ALL, 1627},    {HINT_REFRESH, 1628},        {HINT_PDO_REEVALUATE, 1738},
+        {HINT_DEVICE_CHANGED, 1874}, {HINT_PDO_CONNECTION_CHANGED, 1984},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
+    std::set<UINT> messageNumbers, hintNumbers;
+    for (const auto& [message, number] : messages) {
+        EXPECT_EQ(static_cast<UINT>(message), number);
+        EXPECT_TRUE(messageNumbers.insert(static_cast<UINT>(message)).second) << "message " << number;
+    }
+    for (const auto& [hint, number] : hints) {
+        EXPECT_EQ(static_cast<UINT>(hint), number);
+        EXPECT_TRUE(hintNumbers.insert(static_cast<UINT>(hint)).second) << "hint " << number;
+    }
 }
 
 TEST(AppMessages, WithoutListenerCallsAreDropped)

@@ -246,25 +246,112 @@ std::vector<BYTE> EntryRecord()
     return StoreRecord(entry);
 }
 
+// The DeviceInfo, FileInfo, PlcParams and GsdInfo records, written by hand
+// from their layouts with a different value in every field, so a field read
+// into its neighbour shows.
+void DeviceInfoRecord(Bytes& b)
+{
+    b.S("Vendor").D(0x101).S("Old I/O").D(0x102).D(0x103).S("Order");
+    for (DWORD rate = 0x110; rate <= 0x117; ++rate) b.D(rate);  // BaudRate_10 .. BaudRate_1000
+    b.D(0x120).D(0x121);                                          // SimpleBootUpMaster, SimpleBootUpSlave
+    b.B(0x22).D(0x123).W(0x124).D(0x125);  // Granularity, DynamicChannels, CompactPDO, GroupMessaging
+    b.B(0x26).B(0x27).D(0x128);            // NrOfRXPDO, NrOfTXPDO, LSS_Supported
+    b.S("version").S("revision").S("LMT maker").S("LMT product").D(0x129).D(0x12A);
+}
+
+void ExpectDeviceInfo(const DeviceInfo& info)
+{
+    EXPECT_EQ(info.VendorName, "Vendor");
+    EXPECT_EQ(info.VendorNumber, 0x101);
+    EXPECT_EQ(info.ProductName, "Old I/O");
+    EXPECT_EQ(info.ProductNumber, 0x102);
+    EXPECT_EQ(info.RevisionNumber, 0x103);
+    EXPECT_EQ(info.OrderCode, "Order");
+    const int rates[] = {info.BaudRate_10,  info.BaudRate_20,  info.BaudRate_50,  info.BaudRate_125,
+                         info.BaudRate_250, info.BaudRate_500, info.BaudRate_800, info.BaudRate_1000};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(rates[i], 0x110 + i) << "baud rate " << i;
+    EXPECT_EQ(info.SimpleBootUpMaster, 0x120);
+    EXPECT_EQ(info.SimpleBootUpSlave, 0x121);
+    EXPECT_EQ(info.Granularity, 0x22);
+    EXPECT_EQ(info.DynamicChannelsSupported, 0x123);
+    EXPECT_EQ(info.CompactPDO, 0x124);
+    EXPECT_EQ(info.GroupMessaging, 0x125);
+    EXPECT_EQ(info.NrOfRXPDO, 0x26);
+    EXPECT_EQ(info.NrOfTXPDO, 0x27);
+    EXPECT_EQ(info.LSS_Supported, 0x128);
+    EXPECT_EQ(info.ProductVersion, "version");
+    EXPECT_EQ(info.ProductRevision, "revision");
+    EXPECT_EQ(info.LMT_ManufacturerName, "LMT maker");
+    EXPECT_EQ(info.LMT_ProductName, "LMT product");
+    EXPECT_EQ(info.ExtendedBootUpMaster, 0x129);
+    EXPECT_EQ(info.ExtendedBootUpSlave, 0x12A);
+}
+
+const char* const kFileInfoTexts[] = {"name",     "version",  "revision", "4.0",      "description", "10:00AM",
+                                      "03-14-07", "creator",  "11:00PM",  "04-15-08", "modifier"};
+
+void FileInfoRecord(Bytes& b)
+{
+    for (const char* text : kFileInfoTexts) b.S(text);
+}
+
+void ExpectFileInfo(const FileInfo& file)
+{
+    const std::string* fields[] = {&file.FileName,     &file.FileVersion,      &file.FileRevision, &file.EDSVersion,
+                                   &file.Description,  &file.CreationTime,     &file.CreationDate, &file.CreatedBy,
+                                   &file.ModificationTime, &file.ModificationDate, &file.ModifiedBy};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(*fields[i], kFileInfoTexts[i]) << "FileInfo field " << i;
+}
+
+void PlcParamsRecord(Bytes& b)
+{
+    b.D(0x201).D(0x202);                                // Default_SlotNumber, configuredNodeId
+    for (DWORD d = 0x203; d <= 0x20A; ++d) b.D(d);      // the eight defaults
+    b.S("C:\\v");                                       // VectorPath
+    for (DWORD d = 0x20B; d <= 0x213; ++d) b.D(d);      // Baudrate .. CANopenState
+    b.S("profile").D(0x214).S("extra");                 // DeviceProfileText, DeviceProfile, plcExtra
+    for (DWORD d = 0x215; d <= 0x226; ++d) b.D(d);      // the limit pairs
+    b.D(0x227);                                         // Generate_WLD
+}
+
+void ExpectPlcParams(const PlcParams& p)
+{
+    EXPECT_EQ(p.Default_SlotNumber, 0x201);
+    EXPECT_EQ(p.configuredNodeId, 0x202);
+    const int defaults[] = {p.Default_InAddr6000, p.Default_InBlocks6000, p.Default_OutAddr6000,
+                            p.Default_OutBlocks6000, p.Default_InAddrA000, p.Default_InBlocksA000,
+                            p.Default_OutAddrA000, p.Default_OutBlocksA000};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(defaults[i], 0x203 + i) << "default " << i;
+    EXPECT_EQ(p.VectorPath, "C:\\v");
+    const int behaviours[] = {p.Baudrate,     p.DeviceType,        p.PLCStopBehavior, p.SlaveBreakBehavior,
+                              p.SlaveFailRecovery, p.ErrorControl, p.EmergencyTelegram, p.Diagnostic,
+                              p.CANopenState};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(behaviours[i], 0x20B + i) << "behaviour " << i;
+    EXPECT_EQ(p.DeviceProfileText, "profile");
+    EXPECT_EQ(p.DeviceProfile, 0x214);
+    EXPECT_EQ(p.plcExtra, "extra");
+    const int limits[] = {p.Min_SlotNumber,    p.Max_SlotNumber,    p.Min_InAddr6000,    p.Max_InAddr6000,
+                          p.Min_InBlocks6000,  p.Max_InBlocks6000,  p.Min_OutAddr6000,   p.Max_OutAddr6000,
+                          p.Min_OutBlocks6000, p.Max_OutBlocks6000, p.Min_InAddrA000,    p.Max_InAddrA000,
+                          p.Min_InBlocksA000,  p.Max_InBlocksA000,  p.Min_OutAddrA000,   p.Max_OutAddrA000,
+                          p.Min_OutBlocksA000, p.Max_OutBlocksA000};
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(limits[i], 0x215 + i) << "limit " << i;
+    EXPECT_EQ(p.Generate_WLD, 0x227);
+}
+
+void GsdInfoRecord(Bytes& b) { b.S("mods").D(0x3000).D(0x11); }  // GSDFileName, PrmEntry, PrmOffset
+
 // A device record of the given version, written by hand from the layout.
 std::vector<BYTE> DeviceRecord(DWORD version)
 {
-    DeviceInfo info;
-    info.ProductName = "Old I/O";
-    info.VendorNumber = 0x1234;
-    PlcParams plc;
-    plc.Default_SlotNumber = 7;
-    plc.VectorPath = "C:\\v";
-    GsdInfo gsd;
-    gsd.GSDFileName = "mods";
-    gsd.PrmEntry = 0x3000;
-
     Bytes b;
     b.Class("CCanDevice", 2).BareNodeKitPart(5).D(0).D(1);
     b.D(version).S("/eds/old.eds").D(5).S("pic.bmp").S("first").S("second").D(0);
     for (DWORD r : {1u, 2u, 3u, 4u, 5u}) b.D(r);
-    for (int i = 0; i < 11; ++i) b.S("f" + std::to_string(i));  // FileInfo
-    b.Raw(StoreRecord(info)).Raw(StoreRecord(plc)).Raw(StoreRecord(gsd));
+    FileInfoRecord(b);
+    DeviceInfoRecord(b);
+    PlcParamsRecord(b);
+    GsdInfoRecord(b);
     b.D(1000).D(0);  // groupId, reserved
     if (version >= 4) b.W(0x8003);
     b.D(1).D(kDictKey).Raw(EntryRecord());
@@ -291,6 +378,33 @@ std::vector<BYTE> DeviceRecord(DWORD version)
 
 }  // namespace
 
+// Each record alone: read from the hand-written bytes into every field, and
+// written back to the same bytes.
+TEST_F(RecordTest, DescriptionAndPlcRecordsReadEveryFieldFromItsPlace)
+{
+    auto read = [](const Bytes& bytes, auto& record) {
+        CArchive ar(CArchive::load, bytes.v);
+        record.Serialize(ar);
+        EXPECT_EQ(ar.Remaining(), 0u);
+    };
+    Bytes deviceBytes, fileBytes, plcBytes;
+    DeviceInfoRecord(deviceBytes);
+    FileInfoRecord(fileBytes);
+    PlcParamsRecord(plcBytes);
+    DeviceInfo info;
+    FileInfo file;
+    PlcParams plc;
+    read(deviceBytes, info);
+    read(fileBytes, file);
+    read(plcBytes, plc);
+    ExpectDeviceInfo(info);
+    ExpectFileInfo(file);
+    ExpectPlcParams(plc);
+    EXPECT_EQ(StoreRecord(info), deviceBytes.v);
+    EXPECT_EQ(StoreRecord(file), fileBytes.v);
+    EXPECT_EQ(StoreRecord(plc), plcBytes.v);
+}
+
 class DeviceVersionTest : public RecordTest, public ::testing::WithParamInterface<DWORD> {};
 
 TEST_P(DeviceVersionTest, ReadsEveryField)
@@ -306,14 +420,13 @@ TEST_P(DeviceVersionTest, ReadsEveryField)
     EXPECT_EQ(device->GetDialogText1(), "first");
     EXPECT_EQ(device->GetDialogText2(), "second");
     EXPECT_EQ(device->GetDictChanged(), 0);
-    EXPECT_EQ(device->GetFileInfo().FileName, "f0");
-    EXPECT_EQ(device->GetFileInfo().ModifiedBy, "f10");
-    EXPECT_EQ(device->GetDeviceInfo().ProductName, "Old I/O");
-    EXPECT_EQ(device->GetDeviceInfo().VendorNumber, 0x1234);
-    EXPECT_EQ(device->GetPlcParams().Default_SlotNumber, 7);
-    EXPECT_EQ(device->GetPlcParams().VectorPath, "C:\\v");
+    ExpectFileInfo(device->GetFileInfo());
+    ExpectDeviceInfo(device->GetDeviceInfo());
+    ExpectPlcParams(device->GetPlcParams());
     EXPECT_EQ(device->GetPlcParams().owner, device.get());
     EXPECT_EQ(device->GetGsdInfo().GSDFileName, "mods");
+    EXPECT_EQ(device->GetGsdInfo().PrmEntry, 0x3000);
+    EXPECT_EQ(device->GetGsdInfo().PrmOffset, 0x11);
     EXPECT_EQ(device->GetGroupId(), 1000);
     EXPECT_EQ(device->GetPlcParams().MessageWindow, version >= 4 ? 0x8003 : 0);
     EXPECT_EQ(device->GetImportFlag(), 0u);

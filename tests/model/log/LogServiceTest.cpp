@@ -324,6 +324,12 @@ TEST_F(LogServiceTest, DeviceLogNeverWritesIntoTheFileItLogsAbout)
             GetLogView().AddEntry("problem", eds, 3);
             GetLogView().Flush();
             EXPECT_EQ(ReadAll(eds), content) << mode << " " << extension;
+            // Names differing in case only are the same file where EDS files
+            // usually live: no "io.EDS" beside it either.
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(dir_))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"io.eds"}) << mode << " " << extension;
         }
     }
 }

@@ -254,6 +254,7 @@ TEST(PdoValidate, MessagesWithTheirPlaceholders)
         {"length differs from the object", {0x60000110}, 0, FALSE, "Map info not correspond with real object" + tail},
         {"same object twice", {k8a, k16a, k8a}, 0, FALSE,
          "Can not create PDO with duplicate objects.\n PDO 0x18020000 device Pin device"},
+        {"exactly 64 bits", {k32a, k32b}, 0, TRUE, ""},
         {"above 64 bits", {k32a, k32b, k8a}, 0, FALSE, "PDO length more then 64 bits" + tail},
     };
     for (const Case& c : cases) {
