@@ -1,4 +1,5 @@
 #include "Archive.h"
+#include "ChildProcess.h"
 #include "TestTemp.h"
 
 #include <gtest/gtest.h>
@@ -495,6 +496,21 @@ TEST_F(ArchiveFiles, FailedWriteLeavesTheOldFile)
               ArchiveError::Kind::Io);
     EXPECT_EQ(ReadWholeFile(path), (Bytes{9, 8, 7}));
     EXPECT_EQ(FileCount(), 2u);  // the file and the folder, no temporary
+
+    // The write of the file itself fails part-way (the file system refuses
+    // to let it grow): the old bytes stay and nothing else is left.
+    const int status = RunInChild([&] {
+        if (!LimitFileSize(4096)) return 2;
+        try {
+            WriteFileAtomically(path, Bytes(65536, 0x5A));
+        } catch (const ArchiveError& e) {
+            return e.kind() == ArchiveError::Kind::Io ? 0 : 3;
+        }
+        return 1;  // reported as written
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(path), (Bytes{9, 8, 7}));
+    EXPECT_EQ(FileCount(), 2u);
 }
 
 TEST_F(ArchiveFiles, ReadingMissingFileOrFolderFails)

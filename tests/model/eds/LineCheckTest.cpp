@@ -1,8 +1,10 @@
 // The checks that run before any section is read: file size, section names
 // and the line-by-line syntax check.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 
+#include "ChildProcess.h"
 #include "EdsTestFile.h"
 #include "LogCapture.h"
 
@@ -156,9 +158,23 @@ TEST(LineCheck, FilesThatCannotBeOpenedGive501WithoutMessage)
         EXPECT_EQ(ImportCode(device, path), 501);
         for (const auto& message : log.Messages()) EXPECT_EQ(message.rfind("-> ", 0), 0u) << message;
     }
-    if (!canStillRead) {
+    auto importUnreadable = [&unreadable] {
+        LogCapture log;
         CCanDevice device;
-        EXPECT_EQ(ImportCode(device, unreadable), 501);
-    }
+        if (ImportCode(device, unreadable) != 501) return 1;
+        for (const auto& message : log.Messages())
+            if (message.rfind("-> ", 0) != 0) return 2;
+        return 0;
+    };
+    // Root reads every file: then the case runs in a child that gives root up.
+    constexpr int kNotRun = 77;
+    const int status = !canStillRead ? importUnreadable() : RunInChild([&] {
+        const gid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) return kNotRun;
+        if (std::ifstream(unreadable).is_open()) return kNotRun;
+        return importUnreadable();
+    });
     ::chmod(unreadable.c_str(), 0644);
+    if (status == kNotRun) GTEST_SKIP() << "root could not take an unprivileged user: the unreadable file was not tried";
+    EXPECT_EQ(status, 0);
 }

@@ -1,6 +1,9 @@
 // Where the export writes, what it asks, and what it says when it cannot.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "ChildProcess.h"
 #include "ExportTestSupport.h"
 
 using namespace exporttest;
@@ -100,6 +103,27 @@ TEST_F(ExportFlow, FailedExportLeavesEarlierFilesWhole)
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Can't open/create file " + Path("plant.bin"),
                                                     "Export failed: not every file could be written."}));
     EXPECT_EQ(ReadText(Path("plant.asc")), listing);
+
+    // Every file that is written at all fails part-way (the file system lets
+    // no file grow past 16 bytes): each keeps its earlier bytes, and no
+    // temporary file is left.
+    std::filesystem::remove(Path("plant.bin"));
+    ASSERT_TRUE(model.ExportNetwork());
+    std::map<std::string, std::vector<BYTE>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        before[entry.path().filename().string()] = ReadBytes(entry.path().string());
+    ASSERT_EQ(before.size(), 4u);
+    const int status = RunInChild([&] {
+        if (!LimitFileSize(16)) return 2;
+        return model.ExportNetwork() ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    std::map<std::string, std::vector<BYTE>> after;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        after[entry.path().filename().string()] = ReadBytes(entry.path().string());
+    EXPECT_EQ(after, before);
+    EXPECT_GT(before["plant.asc"].size(), 16u);
+    EXPECT_GT(before["plant_1__ms.wld"].size(), 16u);
 }
 
 }  // namespace

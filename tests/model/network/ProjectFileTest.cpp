@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CanException.h"
+#include "ChildProcess.h"
 #include "LogCapture.h"
 #include "LogView.h"
 #include "ProjectFile.h"
@@ -253,6 +254,21 @@ TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFileAsItWas)
     ProjectFile::Save(model, path);
     const std::vector<BYTE> before = ReadFile(path);
     ASSERT_FALSE(before.empty());
+
+    // The file system refuses to let the new file grow past half the
+    // project: the write itself fails part-way.
+    const int status = RunInChild([&] {
+        if (!LimitFileSize(before.size() / 2)) return 2;
+        try {
+            ProjectFile::Save(model, path);
+        } catch (const ProjectFileError& e) {
+            return e.kind() == ProjectFileError::Kind::CannotWrite ? 0 : 3;
+        }
+        return 1;  // reported as saved
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"cell.dvx"});
 
     model.AppendChild(std::make_unique<UnwritableComponent>());
     try {
