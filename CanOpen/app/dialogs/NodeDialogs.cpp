@@ -1,5 +1,6 @@
 #include "NodeDialogs.h"
 
+#include "DeviceModulesDlg.h"
 #include "DiagramDialogs.h"
 #include "GroupDlg.h"
 #include "NodePropDlg.h"
@@ -9,4 +10,5 @@ void RegisterNodeDialogs()
     DiagramDialogs& dialogs = GetDiagramDialogs();
     dialogs.nodeProperties = RunNodePropertiesDialog;
     dialogs.groupProperties = RunGroupPropertiesDialog;
+    dialogs.deviceModules = RunDeviceModulesDialog;
 }

@@ -185,6 +185,4 @@ void AnnounceDeviceReplaced(CCanDevice& device)
     const auto address = reinterpret_cast<std::intptr_t>(&device);
     AppSendMessage(WM_DEVICE_REMOVED, 0, address);
     AppSendMessage(WM_DEVICE_ADDED, 0, address);
-    AppSendMessage(WM_SHOW_DEVICE, 1, address);
-    AppUpdateViews(HINT_DEVICE_CHANGED, &device);
 }

@@ -78,8 +78,8 @@ struct NodeCommitOutcome {
 // replaced, and its NMT role is set up again afterwards as for a new device.
 NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues& values);
 
-// Tells the panes and views that device, already in the network, has a new
-// dictionary and new PDOs: it is announced as removed and added again (PDO
-// list), shown again with a forced reload (EDS View, process image) and as
-// changed (matrix, PDO editor).
+// Tells the panes that device, already in the network, has new PDOs: it is
+// announced as removed and added again, so the PDO list drops the PDOs that
+// went. (The diagram then shows the device again and announces the change
+// to the views.)
 void AnnounceDeviceReplaced(CCanDevice& device);

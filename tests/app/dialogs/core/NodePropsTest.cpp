@@ -263,12 +263,8 @@ TEST(NodeCommit, ReplacedDeviceIsAnnouncedInOrder)
     RecordingAppEvents events;
     AnnounceDeviceReplaced(device);
     const auto address = reinterpret_cast<std::intptr_t>(&device);
-    ASSERT_EQ(events.events.size(), 4u);
+    ASSERT_EQ(events.events.size(), 2u);
     EXPECT_TRUE(events.events[0].IsMessage(WM_DEVICE_REMOVED));
     EXPECT_TRUE(events.events[1].IsMessage(WM_DEVICE_ADDED));
-    EXPECT_TRUE(events.events[2].IsMessage(WM_SHOW_DEVICE));
-    EXPECT_EQ(events.events[2].wParam, 1u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(events.events[i].lParam, address);
-    EXPECT_TRUE(events.events[3].IsHint(HINT_DEVICE_CHANGED));
-    EXPECT_EQ(events.events[3].object, &device);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(events.events[i].lParam, address);
 }
