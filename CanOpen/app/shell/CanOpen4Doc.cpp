@@ -18,6 +18,7 @@
 #include "MessageBox.h"
 #include "OutputControlBar.h"
 #include "ProjectFile.h"
+#include "ProjectSettingsPages.h"
 #include "ProjectWorkspaceWnd.h"
 #include "StringTable.h"
 #include "View.h"
@@ -101,6 +102,7 @@ CCanOpen4Doc::CCanOpen4Doc()
     });
     OnCommand(cmd::ID_FILE_SAVE, [this] { DoFileSave(); });
     OnCommand(cmd::ID_FILE_SAVE_AS, [this] { DoSave(std::string()); });
+    OnCommand(cmd::ID_PROJECT_OPTIONS, [this] { RunProjectSettings(*this, MainFrame()); });
     // Collapse all and Expand all belong to the Connections view; the
     // document only enables them while that view is the active tab.
     auto connectionsActive = [this](CCmdUI& ui) {
