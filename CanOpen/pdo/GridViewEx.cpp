@@ -12,8 +12,12 @@
 
 #include "AppResources.h"
 #include "CanOpen3Model.h"
+#include "CanOpen4App.h"
 #include "CanOpen4Doc.h"
 #include "CommandIds.h"
+#include "MainFrame.h"
+#include "OutputControlBar.h"
+#include "PdoTabView.h"
 
 // ---------------------------------------------------------------- area
 
@@ -110,7 +114,14 @@ CGridViewEx::CGridViewEx(QWidget* parent) : CView(parent)
 
 CGridViewEx::~CGridViewEx() = default;
 
-IPdoPairEditor* CGridViewEx::GetEditor() const { return m_editor; }
+IPdoPairEditor* CGridViewEx::GetEditor() const
+{
+    if (m_editor != nullptr) return m_editor;
+    CCanOpen4App* app = CCanOpen4App::Instance();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    OutputControlBar* output = frame != nullptr ? frame->GetOutputBar() : nullptr;
+    return output != nullptr ? output->GetPdoView() : nullptr;
+}
 
 void CGridViewEx::OnInitialUpdate()
 {

@@ -8,6 +8,7 @@
 #include "DeviceFileBrowser.h"
 #include "DisplayText.h"
 #include "LogWindow.h"
+#include "PdoTabView.h"
 #include "StringTable.h"
 
 namespace {
@@ -29,7 +30,8 @@ OutputControlBar::OutputControlBar(QWidget* parent) : QDockWidget(QStringLiteral
     setWidget(m_tabs);
 
     m_tabs->addTab(new CDeviceFileBrowser, QStringLiteral("Device browser"));
-    m_tabs->addTab(EmptyPage(), QStringLiteral("PDO"));
+    m_pdoView = new PdoTabView;
+    m_tabs->addTab(m_pdoView, QStringLiteral("PDO"));
     m_logView = new LogWindow(m_tabs);
     m_logView->setObjectName(QStringLiteral("LogWindow%1").arg(kLogWindowId));
     m_tabs->addTab(m_logView, QStringLiteral("Logging"));

@@ -9,6 +9,7 @@
 
 class CCanDevice;
 class LogWindow;
+class PdoTabView;
 class QMenu;
 class QTabWidget;
 
@@ -23,6 +24,8 @@ public:
 
     QTabWidget* GetTabWindow() const { return m_tabs; }
     LogWindow* GetLogView() const { return m_logView; }
+    // The PDO editor on the "PDO" page.
+    PdoTabView* GetPdoView() const { return m_pdoView; }
 
     std::intptr_t OnAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     // WM_SHOW_DEVICE (0, device) to every page.
@@ -39,4 +42,5 @@ protected:
 private:
     QTabWidget* m_tabs;
     LogWindow* m_logView;
+    PdoTabView* m_pdoView;
 };
