@@ -1,5 +1,6 @@
 #include "DeviceDialogs.h"
 
+#include "CANBParDlg.h"
 #include "DeviceAccessDlg.h"
 #include "DiagramDialogs.h"
 
@@ -7,4 +8,5 @@ void InstallDeviceDialogs()
 {
     DiagramDialogs& dialogs = GetDiagramDialogs();
     if (!dialogs.deviceAccess) dialogs.deviceAccess = RunDeviceAccessDialog;
+    if (!dialogs.plcParameters) dialogs.plcParameters = RunPlcParametersDialog;
 }
