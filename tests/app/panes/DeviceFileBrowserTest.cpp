@@ -10,6 +10,8 @@
 #include "DeviceFileBrowser.h"
 #include "DisplayText.h"
 #include "EdsBrowser.h"
+#include "OutputControlBar.h"
+#include <QTabWidget>
 #include "ShellTestSupport.h"
 
 class DeviceFileBrowserTest : public QObject {
@@ -20,6 +22,7 @@ private slots:
     void scansOnFirstShowAndPreselectsTheLastTarnVendor();
     void doubleClickHandsTheRecordOver();
     void enterAndEscapeDoNotCloseIt();
+    void isTheOutputPanesFirstPageAndIgnoresPaneMessages();
 
 private:
     std::unique_ptr<TempSettings> m_settings;
@@ -89,6 +92,24 @@ void DeviceFileBrowserTest::enterAndEscapeDoNotCloseIt()
     QTest::keyClick(browser, Qt::Key_Return);
     QVERIFY(browser->isVisible());
     QVERIFY(page.isVisible());
+}
+
+void DeviceFileBrowserTest::isTheOutputPanesFirstPageAndIgnoresPaneMessages()
+{
+    QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane"))
+        .setValue(StoredRepositoryFolderKey(), QStringLiteral(DORVANE_SOURCE_DIR "/CanOpen/EDS"));
+    OutputControlBar pane;
+    QCOMPARE(pane.GetTabWindow()->tabText(0), QStringLiteral("Device browser"));
+    auto* page = qobject_cast<CDeviceFileBrowser*>(pane.GetTabWindow()->widget(0));
+    QVERIFY(page != nullptr);
+    pane.resize(1200, 260);
+    pane.show();
+    QTRY_VERIFY(page->GetBrowser()->DeviceList()->topLevelItemCount() > 0);
+    const int rows = page->GetBrowser()->DeviceList()->topLevelItemCount();
+    pane.OnAppMessage(WM_SHOW_DEVICE, 0, 0);
+    pane.OnAppMessage(WM_RESET_PANES, 0, 0);
+    QCOMPARE(page->GetBrowser()->DeviceList()->topLevelItemCount(), rows);
+    pane.grab().save(QStringLiteral(DORVANE_BINARY_DIR "/screenshot_output_pane_device_browser.png"));
 }
 
 QTEST_MAIN(DeviceFileBrowserTest)

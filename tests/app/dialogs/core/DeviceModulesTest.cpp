@@ -13,6 +13,8 @@
 #include "DeviceModules.h"
 #include "LogCapture.h"
 #include "SampleNetwork.h"
+#include "BlockFile.h"
+#include "TestTemp.h"
 
 namespace {
 
@@ -327,6 +329,14 @@ TEST(DeviceModules, ConfigureExchangesTheParameterEntriesWithTheLibrary)
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(ParseNumber(nodes.front()->GetValue()), 0x44332211u);
     EXPECT_NE(nodes.front()->IsModified(), 0u);
+    // The edited bytes reach the configuration export: the module sits in
+    // slot 2, so its parameter entry is 0x3000 sub 2.
+    {
+        ExportFiles files;
+        std::vector<BYTE> stream;
+        device->ExportConfiguration((ProcessTempDir() / "modules.dvx").string(), stream, files);
+        EXPECT_NE(files.listing.find(" 0x3000 02 7/4  0x44332211\r\n"), std::string::npos) << files.listing;
+    }
 
     // The modified value goes to the library first, in L - 2 bytes.
     library.data = {{9, 9, 0, 0, 0, 0}, {9, 9, 1, 0, 0, 0}};
