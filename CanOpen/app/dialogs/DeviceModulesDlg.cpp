@@ -16,6 +16,7 @@
 
 #include "AppExportPorts.h"
 #include "AppResources.h"
+#include "DialogHeader.h"
 #include "CanDevice.h"
 #include "DisplayText.h"
 #include "FileDialogPort.h"
@@ -95,14 +96,11 @@ CDeviceModulesDlg::CDeviceModulesDlg(CCanDevice* device, QWidget* parent) : QDia
     setObjectName(QStringLiteral("CDeviceModulesDlg"));
     setWindowTitle(QStringLiteral("Device Modules"));
 
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcon(IDI_MODULES).pixmap(32, 32));
-    icon->setAlignment(Qt::AlignTop);
-    auto* intro = new QLabel(QStringLiteral(
-        "The left list below shows all available modules and the right list below shows the modules, linked to "
-        "Device. Press '->' button to add and '<-' button to remove module.\nNote: To add/remove something, "
-        "select it first."));
-    intro->setWordWrap(true);
+    QHBoxLayout* head = MakeDialogHeader(
+        IDI_MODULES,
+        QStringLiteral("The left list below shows all available modules and the right list below shows the modules, "
+                       "linked to Device. Press '->' button to add and '<-' button to remove module.\nNote: To "
+                       "add/remove something, select it first."));
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -151,9 +149,6 @@ CDeviceModulesDlg::CDeviceModulesDlg(CCanDevice* device, QWidget* parent) : QDia
     connect(ok, &QPushButton::clicked, this, &CDeviceModulesDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CDeviceModulesDlg::reject);
 
-    auto* head = new QHBoxLayout;
-    head->addWidget(icon);
-    head->addWidget(intro, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(line);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "AppResources.h"
+#include "DialogHeader.h"
 #include "CanGroup.h"
 #include "DisplayText.h"
 #include "GroupProps.h"
@@ -27,15 +28,9 @@ CGroupDlg::CGroupDlg(CCanGroup* group, QWidget* parent) : QDialog(parent), m_gro
     setWindowTitle(QStringLiteral("Group Properties"));
     setObjectName(QStringLiteral("CGroupDlg"));
 
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcon(IDI_GROUP_DIALOG).pixmap(32, 32));
-    icon->setAlignment(Qt::AlignTop);
-    auto* intro = new QLabel(QStringLiteral(
-        "The groups are used for logocal organization of CAN Device Modules inside this program."));
-    intro->setWordWrap(true);
-    auto* head = new QHBoxLayout;
-    head->addWidget(icon);
-    head->addWidget(intro, 1);
+    QHBoxLayout* head = MakeDialogHeader(
+        IDI_GROUP_DIALOG,
+        QStringLiteral("The groups are used for logocal organization of CAN Device Modules inside this program."));
 
     m_nameEdit = new QLineEdit;
     m_nameEdit->setObjectName(QStringLiteral("name"));

@@ -17,6 +17,7 @@
 
 #include "AppExportPorts.h"
 #include "AppResources.h"
+#include "DialogHeader.h"
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
 #include "CanOpen4App.h"
@@ -131,16 +132,10 @@ CNodePropDlg::CNodePropDlg(CCanDevice* device, CCanOpen3Model* model, const __ed
         m_dialogText2 = m_device->GetDialogText2();
     }
 
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcon(IDI_NODE_DIALOG).pixmap(32, 32));
-    icon->setAlignment(Qt::AlignTop);
-    auto* intro = new QLabel(QStringLiteral(
-        "Here you can select appropriate EDS and image files for your device.\nNote: you will not be able to "
-        "create the new node without EDS file selected."));
-    intro->setWordWrap(true);
-    auto* head = new QHBoxLayout;
-    head->addWidget(icon);
-    head->addWidget(intro, 1);
+    QHBoxLayout* head = MakeDialogHeader(
+        IDI_NODE_DIALOG,
+        QStringLiteral("Here you can select appropriate EDS and image files for your device.\nNote: you will not be able to "
+                       "create the new node without EDS file selected."));
 
     m_nameEdit = new QLineEdit;
     m_nameEdit->setObjectName(QStringLiteral("name"));

@@ -38,6 +38,13 @@ public:
 
 }  // namespace
 
+void LinkAndApply(CCanDevice& device, std::initializer_list<WORD> numbers)
+{
+    ModuleListEditor editor(device);
+    for (WORD number : numbers) editor.Add(number, -1);
+    editor.Apply();
+}
+
 class DeviceModulesDlgTest : public QObject {
     Q_OBJECT
 private slots:
@@ -102,11 +109,7 @@ void DeviceModulesDlgTest::cancelAfterUnlinkKeepsTheDevice()
 {
     CCanOpen3Model model;
     CCanDevice* device = samplenet::AddDevice(model, "TARN_MBC8.eds", 4, nullptr);
-    {
-        ModuleListEditor editor(*device);
-        editor.Add(1, -1);
-        editor.Apply();
-    }
+    LinkAndApply(*device, {1});
     SetModalRunner([](QDialog& dlg) -> int {
         auto& modules = static_cast<CDeviceModulesDlg&>(dlg);
         modules.LinkedList()->topLevelItem(0)->setSelected(true);
@@ -122,11 +125,7 @@ void DeviceModulesDlgTest::linkedModuleIsNotUnlinked()
 {
     CCanOpen3Model model;
     CCanDevice* device = samplenet::AddDevice(model, "TARN_MBC8.eds", 4, nullptr);
-    {
-        ModuleListEditor editor(*device);
-        editor.Add(1, -1);
-        editor.Apply();
-    }
+    LinkAndApply(*device, {1});
     QVERIFY(device->FindPdo(0x1800, 1)->AddMapping(MakeObjDictKey(0x6000, 1)));
     device->FindNode(0x1800, 1)->SetValue("0x184");
     ScriptedMessageBox boxes;

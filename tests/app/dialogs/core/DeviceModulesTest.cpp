@@ -31,6 +31,14 @@ std::unique_ptr<CCanDevice> LoadDevice(const std::string& path, int nodeId = 5)
     return device;
 }
 
+// Links the modules in this order and applies, as OK in the dialog does.
+void LinkAndApply(CCanDevice& device, std::initializer_list<WORD> numbers)
+{
+    ModuleListEditor editor(device);
+    for (WORD number : numbers) editor.Add(number, -1);
+    editor.Apply();
+}
+
 std::map<ObjDictKey, std::string> Names(const CCanDevice& device)
 {
     std::map<ObjDictKey, std::string> names;
@@ -95,13 +103,7 @@ TEST(DeviceModules, UnlinkingTheFirstOfThreeRenumbersTheOthers)
 {
     LogCapture log;
     auto device = LoadDevice(samplenet::EdsFile("TARN_MBC8.eds"));
-    {
-        ModuleListEditor editor(*device);
-        editor.Add(1, -1);
-        editor.Add(2, -1);
-        editor.Add(1, -1);
-        editor.Apply();
-    }
+    LinkAndApply(*device, {1, 2, 1});
     ModuleListEditor editor(*device);  // as the dialog opens again
     ASSERT_EQ(editor.Linked().size(), 3u);
     ASSERT_EQ(editor.Remove(0), ModuleListEditor::RemoveResult::Removed);
@@ -118,12 +120,7 @@ TEST(DeviceModules, CancelAfterRemoveLeavesTheDeviceAsItWas)
 {
     LogCapture log;
     auto device = LoadDevice(samplenet::EdsFile("TARN_MBC8.eds"));
-    {
-        ModuleListEditor editor(*device);
-        editor.Add(1, -1);
-        editor.Add(3, -1);
-        editor.Apply();
-    }
+    LinkAndApply(*device, {1, 3});
     const auto names = Names(*device);
     const auto keys = Keys(*device);
     {
@@ -146,11 +143,7 @@ TEST(DeviceModules, FixedObjectOverADeviceEntryBorrowsAndReturnsItsName)
     ASSERT_TRUE(device->AddNode(new CObjDictNode(0x2100, 0, "Device filter", 7, OBJ_VAR, DT_UNSIGNED16, ACCESS_RW, 0,
                                                  device.get())));
     device->SetImportFlag(0);
-    {
-        ModuleListEditor editor(*device);
-        editor.Add(1, -1);
-        editor.Apply();
-    }
+    LinkAndApply(*device, {1});
     EXPECT_EQ(NameAt(*device, 0x2100, 0), "Filter time");
     ASSERT_EQ(device->GetModuleParams().size(), 1u);
     ASSERT_EQ(device->GetModuleParams().front().second.fixedParams.size(), 1u);
@@ -171,12 +164,7 @@ TEST(DeviceModules, FixedObjectTheModuleCreatedGoesWithItUnlessAnotherModuleStil
     LogCapture log;
     auto device = LoadDevice(std::string(DORVANE_FIXTURES_DIR) + "/eds/modular.eds");
     ASSERT_EQ(device->FindNode(0x2100, 0), nullptr);
-    {
-        ModuleListEditor editor(*device);
-        editor.Add(1, -1);
-        editor.Add(1, -1);
-        editor.Apply();
-    }
+    LinkAndApply(*device, {1, 1});
     EXPECT_EQ(NameAt(*device, 0x2100, 0), "Filter time");
     {
         ModuleListEditor editor(*device);
@@ -196,11 +184,7 @@ TEST(DeviceModules, ModuleWhoseObjectAConnectedPdoMapsCannotBeUnlinked)
 {
     LogCapture log;
     auto device = LoadDevice(samplenet::EdsFile("TARN_MBC8.eds"));
-    {
-        ModuleListEditor editor(*device);
-        editor.Add(1, -1);
-        editor.Apply();
-    }
+    LinkAndApply(*device, {1});
     CCanPdo* tpdo = device->FindPdo(0x1800, 1);
     ASSERT_NE(tpdo, nullptr);
     ASSERT_TRUE(tpdo->AddMapping(MakeObjDictKey(0x6000, 1)));
@@ -218,11 +202,7 @@ TEST(DeviceModules, UnlinkingRemovesMappingsOfItsObjectsFromUnconnectedPdos)
 {
     LogCapture log;
     auto device = LoadDevice(samplenet::EdsFile("TARN_MBC8.eds"));
-    {
-        ModuleListEditor editor(*device);
-        editor.Add(1, -1);
-        editor.Apply();
-    }
+    LinkAndApply(*device, {1});
     CCanPdo* tpdo = device->FindPdo(0x1800, 1);
     ASSERT_TRUE(tpdo->AddMapping(MakeObjDictKey(0x6000, 1)));
     ASSERT_FALSE(tpdo->IsConnected());

@@ -37,6 +37,18 @@ size_t PartnerCount(const CCanPdo& pdo)
     return partners.size();
 }
 
+// Node 2's first TPDO connected to node 3's first RPDO, with partner lists
+// as a loaded project has them.
+void ConnectedPair(CCanOpen3Model& model, CCanDevice*& producer, CCanDevice*& consumer)
+{
+    producer = AddDevice(model, "TARN_DIO16.eds", 2, nullptr);
+    consumer = AddDevice(model, "TARN_SD200.eds", 3, nullptr);
+    if (producer == nullptr || consumer == nullptr) return;
+    samplenet::ConnectFirstPdos(*producer, *consumer, 0x182);
+    producer->RelinkPdoPartners();
+    consumer->RelinkPdoPartners();
+}
+
 }  // namespace
 
 TEST(NodeIdList, NewNodeListsFreeIdsAndExistingNodeOnlyItsOwn)
@@ -209,12 +221,10 @@ TEST(NodeCommit, ConfirmingAConnectedDeviceNeverDuplicatesPartners)
 {
     LogCapture log;
     CCanOpen3Model model;
-    CCanDevice* producer = AddDevice(model, "TARN_DIO16.eds", 2, nullptr);
-    CCanDevice* consumer = AddDevice(model, "TARN_SD200.eds", 3, nullptr);
+    CCanDevice* producer = nullptr;
+    CCanDevice* consumer = nullptr;
+    ConnectedPair(model, producer, consumer);
     ASSERT_TRUE(producer && consumer);
-    samplenet::ConnectFirstPdos(*producer, *consumer, 0x182);
-    producer->RelinkPdoPartners();
-    consumer->RelinkPdoPartners();
     CCanPdo* tpdo = producer->FindPdo(0x1800, 1);
     CCanPdo* rpdo = consumer->FindPdo(0x1400, 0);
     ASSERT_TRUE(tpdo && rpdo);
@@ -231,12 +241,10 @@ TEST(NodeCommit, ReimportOfAConnectedDeviceDisconnectsItsPartners)
 {
     LogCapture log;
     CCanOpen3Model model;
-    CCanDevice* producer = AddDevice(model, "TARN_DIO16.eds", 2, nullptr);
-    CCanDevice* consumer = AddDevice(model, "TARN_SD200.eds", 3, nullptr);
+    CCanDevice* producer = nullptr;
+    CCanDevice* consumer = nullptr;
+    ConnectedPair(model, producer, consumer);
     ASSERT_TRUE(producer && consumer);
-    samplenet::ConnectFirstPdos(*producer, *consumer, 0x182);
-    producer->RelinkPdoPartners();
-    consumer->RelinkPdoPartners();
     ASSERT_TRUE(consumer->FindPdo(0x1400, 0)->IsConnected());
 
     const NodeCommitOutcome outcome =
