@@ -19,7 +19,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 
 // Process-wide settings; mode 0 (off), no path and no extension at start.
 struct LogSettings {
@@ -123,6 +122,11 @@ struct CLogView::Impl {
     std::unordered_set<std::string> startedDeviceLogs;
 
     std::atomic<ILogDispatcher*> dispatcher{nullptr};
+
+    // The worker's rhythm, read at every sleep (in milliseconds).
+    std::atomic<std::chrono::milliseconds::rep> drainMs{LogWorkerTiming{}.drainInterval.count()};
+    std::atomic<std::chrono::milliseconds::rep> retryMs{LogWorkerTiming{}.retryInterval.count()};
+    std::atomic<std::chrono::milliseconds::rep> stopWaitMs{LogWorkerTiming{}.stopWait.count()};
 
     std::mutex workerMutex;  // guards worker and control (start and stop)
     std::thread worker;
@@ -234,12 +238,12 @@ struct CLogView::Impl {
     {
         while (!control->StopRequested()) {
             if (self->queued == 0) {
-                control->Sleep(200ms);
+                control->Sleep(std::chrono::milliseconds(self->drainMs));
                 continue;
             }
             std::unique_lock<std::mutex> lock(self->queueMutex, std::try_to_lock);
             if (!lock.owns_lock()) {
-                control->Sleep(100ms);
+                control->Sleep(std::chrono::milliseconds(self->retryMs));
                 continue;
             }
             const std::size_t batch = self->queue.size();
@@ -250,7 +254,7 @@ struct CLogView::Impl {
                 else
                     self->HandleOne();
             }
-            control->Sleep(200ms);
+            control->Sleep(std::chrono::milliseconds(self->drainMs));
         }
         std::lock_guard<std::mutex> lock(control->mutex);
         control->done = true;
@@ -274,7 +278,8 @@ struct CLogView::Impl {
             std::unique_lock<std::mutex> controlLock(control->mutex);
             control->stop = true;
             control->cv.notify_all();
-            ended = control->cv.wait_for(controlLock, 500ms, [this] { return control->done; });
+            ended = control->cv.wait_for(controlLock, std::chrono::milliseconds(stopWaitMs),
+                                         [this] { return control->done; });
         }
         // A worker still waiting for the UI thread after 500 ms is left to
         // end on its own; it keeps the service state alive while it does.
@@ -348,6 +353,22 @@ bool CLogView::IsWorkerRunning() const
 {
     std::lock_guard<std::mutex> lock(m_impl->workerMutex);
     return m_impl->worker.joinable();
+}
+
+LogWorkerTiming CLogView::GetWorkerTiming() const
+{
+    LogWorkerTiming timing;
+    timing.drainInterval = std::chrono::milliseconds(m_impl->drainMs);
+    timing.retryInterval = std::chrono::milliseconds(m_impl->retryMs);
+    timing.stopWait = std::chrono::milliseconds(m_impl->stopWaitMs);
+    return timing;
+}
+
+void CLogView::SetWorkerTiming(const LogWorkerTiming& timing)
+{
+    m_impl->drainMs = timing.drainInterval.count();
+    m_impl->retryMs = timing.retryInterval.count();
+    m_impl->stopWaitMs = timing.stopWait.count();
 }
 
 void CLogView::Flush() { m_impl->Flush(); }

@@ -20,6 +20,7 @@
 // and log files are touched only while a record is handled, one record at a
 // time, strictly in queue order (whether handled by the worker's dispatch or
 // by Flush on the caller's thread).
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -65,6 +66,16 @@ public:
     virtual void RunOnUiThread(const std::function<void()>& task) = 0;
 };
 
+// The worker's rhythm: a pass over the queue every drainInterval (a busy
+// queue is tried again after retryInterval), and StopWorker waits at most
+// stopWait for the worker to end. Tests read it, and slow it down to watch
+// the worker keep it.
+struct LogWorkerTiming {
+    std::chrono::milliseconds drainInterval{200};
+    std::chrono::milliseconds retryInterval{100};
+    std::chrono::milliseconds stopWait{500};
+};
+
 class CLogView {
 public:
     CLogView();
@@ -96,6 +107,9 @@ public:
     void StartWorker();
     void StopWorker();
     bool IsWorkerRunning() const;
+    // Taken up by the worker at its next sleep and by the next StopWorker.
+    LogWorkerTiming GetWorkerTiming() const;
+    void SetWorkerTiming(const LogWorkerTiming& timing);
 
     // Handles everything queued now, in order, on the caller's thread (tests,
     // tools, program exit).

@@ -473,8 +473,27 @@ void MainFrameTest::screenshotWithProjectOpen()
     Frame()->SendMessage(WM_SELECT_PANE_TAB, 2, 0);
     Frame()->resize(1280, 800);
     QCoreApplication::processEvents();
+
+    // What the picture shows: the project window, and the Logging page with
+    // the two entries in their columns.
+    QCOMPARE(m_app->GetDocuments().size(), std::size_t(1));
+    QVERIFY(m_app->GetDocuments()[0]->GetFrame() != nullptr);
+    QVERIFY(m_app->GetDocuments()[0]->GetFrame()->isVisible());
+    OutputControlBar* output = Frame()->GetOutputBar();
+    QCOMPARE(output->GetTabWindow()->currentIndex(), OutputControlBar::kLogPage);
+    LogWindow* log = output->GetLogView();
+    QVERIFY(log != nullptr && log->isVisible());
+    QVERIFY(log->topLevelItemCount() >= 2);
+    const QTreeWidgetItem* opened = log->topLevelItem(log->topLevelItemCount() - 2);
+    const QTreeWidgetItem* problem = log->topLevelItem(log->topLevelItemCount() - 1);
+    QCOMPARE(opened->text(2), QString("Project opened"));
+    QCOMPARE(problem->text(0), QString("57"));
+    QCOMPARE(problem->text(2), QString("Entry 1000sub0 in section Dummy not found."));
+    QVERIFY(!problem->text(1).isEmpty());
+
     const QImage shot = Frame()->grab().toImage();
     QVERIFY(!shot.isNull());
+    QCOMPARE(shot.size(), Frame()->size() * Frame()->devicePixelRatio());
     const QString folder = QStringLiteral(DORVANE_BINARY_DIR "/screenshots");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(shot.save(folder + "/shell-main-window.png"));

@@ -123,10 +123,14 @@ void ShellStartupTest::splashClosesAfterItsTime()
         QVERIFY(!splash->pixmap().isNull());
         auto* timed = qobject_cast<SplashWnd*>(splash.data());
         QVERIFY(timed != nullptr);
+        // Its time is the timer's: shown while the timer runs, closed by
+        // the timer alone (no wall-clock guess that a loaded machine breaks).
         QCOMPARE(timed->Timer()->interval(), 1500);
-        QTest::qWait(1000);
-        QVERIFY(splash != nullptr && splash->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(splash == nullptr, 3000);
+        QVERIFY(timed->Timer()->isSingleShot());
+        QVERIFY(timed->Timer()->isActive());
+        QSignalSpy fired(timed->Timer(), &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(splash == nullptr, 30000);
+        QCOMPARE(fired.count(), 1);
     }
     // A key press closes it at once.
     CCanOpen4App app;

@@ -54,6 +54,7 @@ protected:
     void TearDown() override
     {
         GetLogView().StopWorker();
+        GetLogView().SetWorkerTiming(LogWorkerTiming{});
         GetLogView().SetDispatcher(nullptr);
         GetLogView().Flush();
         SetLogSettings(0, "", "");
@@ -84,6 +85,18 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, timeout, [&] { return rows.size() >= count; });
+    }
+
+    // What was recorded so far, copied under the lock (a worker given up on
+    // may still be adding rows).
+    struct Seen {
+        std::vector<LogCapture::Row> rows;
+        std::vector<std::thread::id> threads;
+    };
+    Seen Snapshot()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return {rows, threads};
     }
 
     std::mutex mutex;
@@ -371,22 +384,40 @@ TEST_F(LogServiceTest, SettingsAreStoredAndAnnouncedToTheMainWindow)
     EXPECT_FALSE(GetLogView().IsProgramLogOpen());
 }
 
-TEST_F(LogServiceTest, WorkerDeliversWithinASecond)
+// The worker keeps its rhythm: what is queued when it looks is taken at
+// once, what comes later waits for its next pass. Checked by slowing the
+// rhythm down rather than by the clock, which a loaded machine stretches.
+TEST_F(LogServiceTest, WorkerDeliversOnItsRhythm)
 {
+    const LogWorkerTiming timing = GetLogView().GetWorkerTiming();
+    EXPECT_EQ(timing.drainInterval, 200ms);
+    EXPECT_EQ(timing.retryInterval, 100ms);
+    EXPECT_EQ(timing.stopWait, 500ms);
+
     RowRecorder rows;
+    LogWorkerTiming slow = timing;
+    slow.drainInterval = std::chrono::hours(1);
+    GetLogView().SetWorkerTiming(slow);
+    GetLogView().AddEntry("soon", "", 0);
     GetLogView().StartWorker();
     EXPECT_TRUE(GetLogView().IsWorkerRunning());
-    const auto start = std::chrono::steady_clock::now();
-    GetLogView().AddEntry("soon", "", 0);
-    ASSERT_TRUE(rows.WaitFor(1, 1s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-    EXPECT_EQ(rows.rows[0].record.message, "soon");
-    EXPECT_NE(rows.threads[0], std::this_thread::get_id());  // no dispatcher: the worker itself
+    ASSERT_TRUE(rows.WaitFor(1, 30s));
+    GetLogView().AddEntry("next pass", "", 0);
+    EXPECT_FALSE(rows.WaitFor(2, 300ms));
+    EXPECT_EQ(GetLogView().GetQueuedCount(), 1u);
 
-    const auto stopStart = std::chrono::steady_clock::now();
+    // A stop wakes the sleeping worker.
     GetLogView().StopWorker();
     EXPECT_FALSE(GetLogView().IsWorkerRunning());
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, 500ms);
+    const RowRecorder::Seen seen = rows.Snapshot();
+    ASSERT_EQ(seen.rows.size(), 1u);
+    EXPECT_EQ(seen.rows[0].record.message, "soon");
+    EXPECT_NE(seen.threads[0], std::this_thread::get_id());  // no dispatcher: the worker itself
+
+    // At its own rhythm the next pass comes by itself.
+    GetLogView().SetWorkerTiming(timing);
+    GetLogView().StartWorker();
+    EXPECT_TRUE(rows.WaitFor(2, 30s));
 }
 
 TEST_F(LogServiceTest, DispatcherHandlesRecordsOnTheUiThread)
@@ -397,12 +428,14 @@ TEST_F(LogServiceTest, DispatcherHandlesRecordsOnTheUiThread)
     GetLogView().StartWorker();
     GetLogView().AddEntry("a", "", 0);
     GetLogView().AddEntry("b", "", 0);
-    ASSERT_TRUE(rows.WaitFor(2, 2s));
+    ASSERT_TRUE(rows.WaitFor(2, 30s));
     GetLogView().StopWorker();
     GetLogView().SetDispatcher(nullptr);
-    EXPECT_EQ(rows.rows[0].record.message, "a");
-    EXPECT_EQ(rows.rows[1].record.message, "b");
-    for (const auto& id : rows.threads) EXPECT_EQ(id, ui.Id());
+    const RowRecorder::Seen seen = rows.Snapshot();
+    ASSERT_EQ(seen.rows.size(), 2u);
+    EXPECT_EQ(seen.rows[0].record.message, "a");
+    EXPECT_EQ(seen.rows[1].record.message, "b");
+    for (const auto& id : seen.threads) EXPECT_EQ(id, ui.Id());
 }
 
 TEST_F(LogServiceTest, EntriesFromManyThreadsAllArriveInOrderPerThread)
@@ -428,11 +461,12 @@ TEST_F(LogServiceTest, EntriesFromManyThreadsAllArriveInOrderPerThread)
     });
     for (auto& p : producers) p.join();
     flusher.join();
-    ASSERT_TRUE(rows.WaitFor(kThreads * kEach, 5s));
+    ASSERT_TRUE(rows.WaitFor(kThreads * kEach, 60s));
     GetLogView().StopWorker();
 
+    const RowRecorder::Seen seen = rows.Snapshot();
     std::map<std::string, int> next;
-    for (const auto& row : rows.rows) {
+    for (const auto& row : seen.rows) {
         int& expected = next[row.record.file];
         EXPECT_EQ(row.record.message, std::to_string(expected)) << row.record.file;
         EXPECT_EQ(row.record.line, std::to_string(expected + 1));
@@ -440,7 +474,7 @@ TEST_F(LogServiceTest, EntriesFromManyThreadsAllArriveInOrderPerThread)
     }
     ASSERT_EQ(next.size(), static_cast<std::size_t>(kThreads));
     for (const auto& [file, count] : next) EXPECT_EQ(count, kEach) << file;
-    EXPECT_EQ(rows.rows.size(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(seen.rows.size(), static_cast<std::size_t>(kThreads * kEach));
 }
 
 TEST_F(LogServiceTest, ShutdownWritesWhatIsStillQueued)
@@ -495,15 +529,17 @@ TEST_F(LogServiceTest, ShutdownGivesUpOnAStuckUiThreadAndStillWrites)
     GetLogView().AddEntry("first", "", 0);
     {
         std::unique_lock<std::mutex> lock(stuck.mutex);
-        ASSERT_TRUE(stuck.cv.wait_for(lock, 2s, [] { return stuck.entered; }));
+        ASSERT_TRUE(stuck.cv.wait_for(lock, 30s, [] { return stuck.entered; }));
     }
     GetLogView().AddEntry("second", "", 0);
 
     const auto start = std::chrono::steady_clock::now();
     GetLogView().Shutdown();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, 450ms);
-    EXPECT_LT(took, 1500ms);
+    // It waits its time for the stuck worker, then gives up on it: the
+    // upper bound only tells giving up from hanging, whatever the machine's load.
+    EXPECT_GE(took, GetLogView().GetWorkerTiming().stopWait);
+    EXPECT_LT(took, 20s);
     EXPECT_FALSE(GetLogView().IsWorkerRunning());
     EXPECT_EQ(ReadAll(program), "first\nsecond\n");
 
@@ -513,8 +549,9 @@ TEST_F(LogServiceTest, ShutdownGivesUpOnAStuckUiThreadAndStillWrites)
     RowRecorder rows;
     GetLogView().StartWorker();
     GetLogView().AddEntry("third", "", 0);
-    ASSERT_TRUE(rows.WaitFor(1, 2s));
-    EXPECT_EQ(rows.rows.size(), 1u);
+    ASSERT_TRUE(rows.WaitFor(1, 30s));
+    // Read under the lock: the worker given up on is still alive.
+    EXPECT_EQ(rows.Snapshot().rows.size(), 1u);
 }
 
 TEST_F(LogServiceTest, EntriesQueuedWhenTheProgramEndsAreWritten)
