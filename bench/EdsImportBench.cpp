@@ -19,7 +19,8 @@
 
 namespace {
 
-std::vector<std::filesystem::path> LargestCorpusFiles(size_t count)
+// Every file under the corpus's eds folder with its size, largest first.
+std::vector<std::pair<std::uintmax_t, std::filesystem::path>> CorpusFiles()
 {
     const std::filesystem::path root = std::filesystem::path(DORVANE_CORPUS_DIR) / "eds";
     std::vector<std::pair<std::uintmax_t, std::filesystem::path>> files;
@@ -30,6 +31,12 @@ std::vector<std::filesystem::path> LargestCorpusFiles(size_t count)
         if (it->is_regular_file(ec)) files.emplace_back(it->file_size(ec), it->path());
     }
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return files;
+}
+
+std::vector<std::filesystem::path> LargestCorpusFiles(size_t count)
+{
+    const auto files = CorpusFiles();
     std::vector<std::filesystem::path> out;
     for (size_t i = 0; i < files.size() && i < count; ++i) out.push_back(files[i].second);
     return out;
@@ -135,5 +142,41 @@ void BM_ImportLargestCorpusFile(benchmark::State& state)
     ImportFile(state, files[i].string());
 }
 BENCHMARK(BM_ImportLargestCorpusFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Every corpus file imported into a fresh device, one after the other in one
+// process, as a user opening a folder of vendor files would: rejected files
+// count with their bytes, as their import reads them up to the rejection.
+void BM_ImportWholeCorpus(benchmark::State& state)
+{
+    const auto files = CorpusFiles();
+    if (files.empty()) {
+        state.SkipWithError("corpus not present");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    std::uintmax_t bytes = 0;
+    for (const auto& [size, path] : files) bytes += size;
+    size_t loaded = 0;
+    for (auto _ : state) {
+        ProfileFile::ClearCache();
+        loaded = 0;
+        for (const auto& [size, path] : files) {
+            CCanDevice device(TRUE);
+            try {
+                device.ReloadEds(path.string());
+                ++loaded;
+            } catch (const CCanException&) {
+            }
+            benchmark::DoNotOptimize(device.size());
+        }
+        GetLogView().Flush();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.SetLabel(std::to_string(files.size()) + " files");
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["loaded"] = static_cast<double>(loaded);
+}
+BENCHMARK(BM_ImportWholeCorpus)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -228,7 +228,30 @@ bool ReadFileText(const std::string& path, std::string& text)
 
 }  // namespace
 
+namespace {
+thread_local ProfileFileScope* t_innermostScope = nullptr;
+}  // namespace
+
+ProfileFileScope::ProfileFileScope(std::string path) : path_(std::move(path)), outer_(t_innermostScope)
+{
+    t_innermostScope = this;
+}
+
+ProfileFileScope::~ProfileFileScope() { t_innermostScope = outer_; }
+
+std::string_view ProfileFile::Text() const { return impl_->text; }
+
 std::shared_ptr<const ProfileFile> ProfileFile::Open(const std::string& path)
+{
+    ProfileFileScope* scope = t_innermostScope;
+    while (scope != nullptr && scope->path_ != path) scope = scope->outer_;
+    if (scope != nullptr && scope->file_) return scope->file_;
+    std::shared_ptr<const ProfileFile> file = OpenChecked(path);
+    if (scope != nullptr) scope->file_ = file;
+    return file;
+}
+
+std::shared_ptr<const ProfileFile> ProfileFile::OpenChecked(const std::string& path)
 {
     static const std::shared_ptr<const ProfileFile> missing(new ProfileFile());
 

@@ -34,6 +34,9 @@ public:
 
     bool Exists() const { return exists_; }
 
+    // The file's bytes as they were parsed.
+    std::string_view Text() const;
+
     // The first value of key in section, or nothing when either is absent or
     // the key's first line has no '='.
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
@@ -54,8 +57,31 @@ public:
 
 private:
     ProfileFile();
+    // Open without regard to scopes: status check, cache, parse.
+    static std::shared_ptr<const ProfileFile> OpenChecked(const std::string& path);
     bool exists_ = false;
     std::unique_ptr<Impl> impl_;
+};
+
+// One pass over one file: while a scope lives, the first Open of its path on
+// this thread checks and parses the file as usual (status check, cache), and
+// every later Open of that path on this thread returns that same parse
+// without looking at the file again. A reader that takes thousands of keys
+// from a file it has just checked thus sees one consistent text at the cost
+// of one check; the next scope checks the file afresh. Scopes nest; they must
+// end in the reverse order of their start (plain block scope).
+class ProfileFileScope {
+public:
+    explicit ProfileFileScope(std::string path);
+    ~ProfileFileScope();
+    ProfileFileScope(const ProfileFileScope&) = delete;
+    ProfileFileScope& operator=(const ProfileFileScope&) = delete;
+
+private:
+    friend class ProfileFile;
+    std::string path_;
+    std::shared_ptr<const ProfileFile> file_;
+    ProfileFileScope* outer_ = nullptr;
 };
 
 // The profile functions in the form the readers call them.

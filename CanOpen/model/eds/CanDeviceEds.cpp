@@ -33,7 +33,7 @@ constexpr size_t kMaxLineLength = 255;
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string Trim(const std::string& text)
+std::string_view Trim(std::string_view text)
 {
     size_t b = 0;
     size_t e = text.size();
@@ -94,6 +94,8 @@ void CCanDevice::ImportEds(const std::string& path)
     m_plc.configuredNodeId = 0;
     m_edsLines.clear();
     m_edsPath = path;
+    // Every key of the import comes from one check and one parse of the file.
+    const ProfileFileScope onePass(path);
     GetLogView().AddEntry("-> Start Parsing EDS File", path, 0);
     SetImportFlag(1);
 
@@ -182,20 +184,23 @@ void CCanDevice::CheckEdsLines()
 
     CheckSectionNames();
 
-    std::ifstream in(m_edsPath, std::ios::binary);
-    if (!in.is_open()) ThrowCanException(CCanException::FileNotOpened);
+    // The lines are checked in the very text the section readers will read.
+    const auto file = ProfileFile::Open(m_edsPath);
+    if (!file->Exists()) ThrowCanException(CCanException::FileNotOpened);
+    const std::string_view text = file->Text();
 
-    // Physical lines are read whole, however long, so that every message
+    // Physical lines are taken whole, however long, so that every message
     // names the line the user sees in an editor.
-    std::string raw;
     int n = 0;
-    while (std::getline(in, raw)) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
         ++n;
-        const std::string line = Trim(raw);
-        const std::string number = std::to_string(n);
         if (!line.empty() && line[0] == ';') continue;
         if (line.size() > kMaxLineLength) {
-            GetLogView().AddMessage(IDS_LINE_TOO_LONG, m_edsPath, n, number);
+            GetLogView().AddMessage(IDS_LINE_TOO_LONG, m_edsPath, n, std::to_string(n));
             Reject();
         }
         // Brackets matter in a section header and in the name of a key, not
@@ -206,17 +211,17 @@ void CCanDevice::CheckEdsLines()
         const size_t open = checked.find('[');
         const bool hasClose = checked.find(']') != std::string::npos;
         if (open != std::string::npos && open != 0) {
-            GetLogView().AddMessage(IDS_ILLEGAL_SECTION_POSITION, m_edsPath, n, line);
+            GetLogView().AddMessage(IDS_ILLEGAL_SECTION_POSITION, m_edsPath, n, std::string(line));
             Reject();
         }
         if ((open == 0 && !hasClose) || (open == std::string::npos && hasClose)) {
-            GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, line);
+            GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, std::string(line));
             Reject();
         }
         const size_t openBlank = checked.find("[ ");
         const size_t blankClose = checked.find(" ]");
         if ((openBlank != std::string::npos && openBlank > 0) || (blankClose != std::string::npos && blankClose > 0)) {
-            GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, line);
+            GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, std::string(line));
             Reject();
         }
         if (open == 0) {
@@ -226,15 +231,15 @@ void CCanDevice::CheckEdsLines()
             }
             NormalizeString(name);
             if (m_edsLines.count(name) != 0) {
-                GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, n, line);
+                GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, n, std::string(line));
                 Reject();
             }
-            m_edsLines[name] = number;
+            m_edsLines[name] = std::to_string(n);
             continue;
         }
         if (line.empty()) continue;
         if (line.find('=') == std::string::npos) {
-            GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, number);
+            GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
             Reject();
         }
     }
