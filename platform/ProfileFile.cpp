@@ -5,6 +5,7 @@
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "WinCrt.h"
 
@@ -24,29 +25,96 @@ std::string_view Trim(std::string_view s)
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Names compare without regard to ASCII case; the maps key on views into the
-// file text, so a lookup allocates nothing.
-struct NameHash {
-    size_t operator()(std::string_view s) const
-    {
-        std::uint64_t h = 14695981039346656037ull;
-        for (char c : s) {
-            h ^= static_cast<unsigned char>(Upper(c));
-            h *= 1099511628211ull;
-        }
-        return static_cast<size_t>(h);
-    }
-};
+// Spreads every bit of h over the low bits that pick a table slot.
+std::uint64_t Mix(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
 
-struct NameEqual {
-    bool operator()(std::string_view a, std::string_view b) const
-    {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (Upper(a[i]) != Upper(b[i])) return false;
-        }
-        return true;
+// Names compare without regard to ASCII case.
+std::uint64_t NameHash(std::string_view s)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(Upper(c));
+        h *= 1099511628211ull;
     }
+    return Mix(h);
+}
+
+bool NameEqual(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return true;
+}
+
+// An open-addressing table of indexes (stored plus one; zero marks a free
+// slot), kept at most half full. The caller hashes and compares: the table
+// only finds the slot.
+class IndexTable {
+public:
+    void Reserve(size_t count)
+    {
+        size_t size = 16;
+        while (size < 2 * count) size *= 2;
+        if (size > slots_.size()) Rehash(size);
+    }
+    // The slot for hash where equal(index) holds, or the free slot where it
+    // would go.
+    template <class Equal>
+    std::uint32_t& Slot(std::uint64_t hash, Equal equal)
+    {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+            std::uint32_t& slot = slots_[i];
+            if (slot == 0 || (hashes_[i] == hash && equal(slot - 1))) {
+                hashes_[i] = hash;
+                return slot;
+            }
+        }
+    }
+    template <class Equal>
+    const std::uint32_t* Find(std::uint64_t hash, Equal equal) const
+    {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0) return nullptr;
+            if (hashes_[i] == hash && equal(slot - 1)) return &slots_[i];
+        }
+    }
+    // Call after filling a slot: grows the table when it is half full.
+    void Added()
+    {
+        if (2 * ++used_ > slots_.size()) Rehash(slots_.size() * 2);
+    }
+
+private:
+    void Rehash(size_t size)
+    {
+        std::vector<std::uint32_t> oldSlots(size, 0);
+        std::vector<std::uint64_t> oldHashes(size, 0);
+        oldSlots.swap(slots_);
+        oldHashes.swap(hashes_);
+        const size_t mask = size - 1;
+        for (size_t j = 0; j < oldSlots.size(); ++j) {
+            if (oldSlots[j] == 0) continue;
+            size_t i = static_cast<size_t>(oldHashes[j]) & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = oldSlots[j];
+            hashes_[i] = oldHashes[j];
+        }
+    }
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> hashes_;
+    size_t used_ = 0;
 };
 
 // A value as the caller's character buffer would hold it: up to the first
@@ -62,21 +130,39 @@ std::string CutToBuffer(std::string_view text, size_t bufferSize)
 // A list of names as the platform hands it over: each name followed by a zero,
 // the list by a second zero; when that does not fit, the text is cut to
 // bufferSize - 2 characters (the last name may be cut short) and two zeros end
-// it. Read back the way a caller walks such a buffer.
-std::vector<std::string> CutNameList(const std::vector<std::string>& names, size_t bufferSize)
+// it. Read back the way a caller walks such a buffer: a zero inside a name
+// splits it, and an empty name ends the list.
+template <class Name>
+std::vector<std::string> CutNameList(const std::vector<Name>& names, size_t bufferSize)
 {
+    size_t joinedSize = 1;
+    for (const auto& n : names) joinedSize += n.size() + 1;
+    std::vector<std::string> out;
+    if (joinedSize <= bufferSize) {
+        for (const auto& n : names) {
+            const std::string_view name(n);
+            size_t pos = 0;
+            while (true) {
+                const size_t zero = name.find('\0', pos);
+                const std::string_view piece = name.substr(pos, zero == std::string_view::npos ? name.npos : zero - pos);
+                if (piece.empty()) return out;
+                out.emplace_back(piece);
+                if (zero == std::string_view::npos) break;
+                pos = zero + 1;
+            }
+        }
+        return out;
+    }
     std::string joined;
+    joined.reserve(joinedSize);
     for (const auto& n : names) {
         joined += n;
         joined += '\0';
     }
     joined += '\0';
-    if (joined.size() > bufferSize) {
-        if (bufferSize < 2) return {};
-        joined.resize(bufferSize - 2);
-        joined.append(2, '\0');
-    }
-    std::vector<std::string> out;
+    if (bufferSize < 2) return {};
+    joined.resize(bufferSize - 2);
+    joined.append(2, '\0');
     size_t pos = 0;
     while (pos < joined.size()) {
         const size_t zero = joined.find('\0', pos);
@@ -90,34 +176,50 @@ std::vector<std::string> CutNameList(const std::vector<std::string>& names, size
 }  // namespace
 
 struct ProfileFile::Impl {
+    // Every key line of the file, views into text. The keys of one section
+    // (all its occurrences) are chained in file order through next.
     struct Key {
         std::string_view name;
         std::string_view value;
+        std::uint32_t section = 0;
+        std::uint32_t next = kNone;
         bool hasValue = false;  // the line had an '='
     };
-    // All occurrences of one section name, their keys in file order.
     struct Section {
-        std::vector<Key> keys;
-        std::unordered_map<std::string_view, size_t, NameHash, NameEqual> firstKey;
+        std::string_view name;  // as first written
+        std::uint32_t firstKey = kNone;
+        std::uint32_t lastKey = kNone;
+        std::uint32_t keyCount = 0;
     };
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kScannedKeys = 24;
 
     std::string text;
     std::vector<std::string_view> sectionOrder;
-    std::vector<Section> sections;
-    std::unordered_map<std::string_view, size_t, NameHash, NameEqual> sectionIndex;
+    std::vector<Section> sections;  // one per distinct name
+    std::vector<Key> keys;
+    IndexTable sectionIndex;  // -> sections
+    IndexTable keyIndex;      // -> keys, the first key of each name in each section
 
     void Parse();
     const Section* FindSection(std::string_view name) const
     {
-        const auto it = sectionIndex.find(Trim(name));
-        return it == sectionIndex.end() ? nullptr : &sections[it->second];
+        name = Trim(name);
+        const std::uint32_t* slot =
+            sectionIndex.Find(NameHash(name), [&](std::uint32_t i) { return NameEqual(sections[i].name, name); });
+        return slot ? &sections[*slot - 1] : nullptr;
+    }
+    static std::uint64_t KeyHash(std::uint32_t section, std::string_view name)
+    {
+        return Mix(NameHash(name) + section);
     }
 };
 
 void ProfileFile::Impl::Parse()
 {
     const std::string_view all(text);
-    Section* current = nullptr;
+    sectionIndex.Reserve(0);
+    std::uint32_t current = kNone;
     size_t pos = 0;
     while (pos < all.size()) {
         size_t end = all.find('\n', pos);
@@ -131,13 +233,21 @@ void ProfileFile::Impl::Parse()
             if (close != std::string_view::npos) name = name.substr(0, close);
             name = Trim(name);
             sectionOrder.push_back(name);
-            const auto [it, added] = sectionIndex.emplace(name, sections.size());
-            if (added) sections.emplace_back();
-            current = &sections[it->second];
+            std::uint32_t& slot = sectionIndex.Slot(
+                NameHash(name), [&](std::uint32_t i) { return NameEqual(sections[i].name, name); });
+            if (slot == 0) {
+                sections.push_back(Section{name});
+                slot = static_cast<std::uint32_t>(sections.size());
+                current = slot - 1;
+                sectionIndex.Added();
+            } else {
+                current = slot - 1;
+            }
             continue;
         }
-        if (!current) continue;  // nothing before the first section counts
+        if (current == kNone) continue;  // nothing before the first section counts
         Key key;
+        key.section = current;
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             key.name = line;
@@ -151,8 +261,36 @@ void ProfileFile::Impl::Parse()
             key.value = value;
             key.hasValue = true;
         }
-        current->firstKey.emplace(key.name, current->keys.size());
-        current->keys.push_back(key);
+        const auto index = static_cast<std::uint32_t>(keys.size());
+        Section& section = sections[current];
+        if (section.lastKey == kNone) {
+            section.firstKey = index;
+        } else {
+            keys[section.lastKey].next = index;
+        }
+        section.lastKey = index;
+        ++section.keyCount;
+        keys.push_back(key);
+    }
+
+    // In a large section the first key of each name is found through the
+    // index; a small one is searched in place, its keys lying side by side.
+    size_t indexed = 0;
+    for (const Section& section : sections) {
+        if (section.keyCount > kScannedKeys) indexed += section.keyCount;
+    }
+    if (indexed == 0) return;
+    keyIndex.Reserve(indexed);
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        const Key& key = keys[i];
+        if (sections[key.section].keyCount <= kScannedKeys) continue;
+        std::uint32_t& slot = keyIndex.Slot(KeyHash(key.section, key.name), [&](std::uint32_t j) {
+            return keys[j].section == key.section && NameEqual(keys[j].name, key.name);
+        });
+        if (slot == 0) {
+            slot = i + 1;
+            keyIndex.Added();
+        }
     }
 }
 
@@ -163,24 +301,48 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section, std:
 {
     const Impl::Section* s = impl_->FindSection(section);
     if (!s) return std::nullopt;
-    const auto it = s->firstKey.find(Trim(key));
-    if (it == s->firstKey.end()) return std::nullopt;
-    const Impl::Key& k = s->keys[it->second];
-    if (!k.hasValue) return std::nullopt;
-    return k.value;
+    key = Trim(key);
+    const auto& keys = impl_->keys;
+    const Impl::Key* found = nullptr;
+    if (s->keyCount <= Impl::kScannedKeys) {
+        for (std::uint32_t i = s->firstKey; i != Impl::kNone; i = keys[i].next) {
+            if (NameEqual(keys[i].name, key)) {
+                found = &keys[i];
+                break;
+            }
+        }
+    } else {
+        const auto sectionId = static_cast<std::uint32_t>(s - impl_->sections.data());
+        const std::uint32_t* slot = impl_->keyIndex.Find(Impl::KeyHash(sectionId, key), [&](std::uint32_t i) {
+            return keys[i].section == sectionId && NameEqual(keys[i].name, key);
+        });
+        if (slot) found = &keys[*slot - 1];
+    }
+    if (!found || !found->hasValue) return std::nullopt;
+    return found->value;
 }
 
 bool ProfileFile::HasSection(std::string_view section) const { return impl_->FindSection(section) != nullptr; }
 
-std::vector<std::string> ProfileFile::Keys(std::string_view section) const
+std::vector<std::string_view> ProfileFile::KeyViews(std::string_view section) const
 {
-    std::vector<std::string> out;
+    std::vector<std::string_view> out;
     if (const Impl::Section* s = impl_->FindSection(section)) {
-        out.reserve(s->keys.size());
-        for (const auto& k : s->keys) out.emplace_back(k.name);
+        out.reserve(s->keyCount);
+        for (std::uint32_t i = s->firstKey; i != Impl::kNone; i = impl_->keys[i].next) {
+            out.push_back(impl_->keys[i].name);
+        }
     }
     return out;
 }
+
+std::vector<std::string> ProfileFile::Keys(std::string_view section) const
+{
+    const std::vector<std::string_view> views = KeyViews(section);
+    return std::vector<std::string>(views.begin(), views.end());
+}
+
+std::vector<std::string_view> ProfileFile::SectionViews() const { return impl_->sectionOrder; }
 
 std::vector<std::string> ProfileFile::Sections() const
 {
@@ -323,10 +485,12 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, size_t bufferSize,
                                                    const std::string& path)
 {
-    return CutNameList(ProfileFile::Open(path)->Keys(section), bufferSize);
+    const auto file = ProfileFile::Open(path);
+    return CutNameList(file->KeyViews(section), bufferSize);
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(size_t bufferSize, const std::string& path)
 {
-    return CutNameList(ProfileFile::Open(path)->Sections(), bufferSize);
+    const auto file = ProfileFile::Open(path);
+    return CutNameList(file->SectionViews(), bufferSize);
 }

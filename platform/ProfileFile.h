@@ -46,8 +46,11 @@ public:
     // the section is absent). When a section name occurs twice, the keys of
     // the first occurrence come first, then those of the later ones.
     std::vector<std::string> Keys(std::string_view section) const;
+    // The same names as views into the file's text, valid while the file is.
+    std::vector<std::string_view> KeyViews(std::string_view section) const;
     // Section names in file order, duplicates included.
     std::vector<std::string> Sections() const;
+    std::vector<std::string_view> SectionViews() const;
 
     ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;

@@ -74,7 +74,21 @@ const std::string& ObjectTypeNameAt(int type)
     return names[type];
 }
 
-bool IsWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// ASCII answers directly (the same in every locale the program runs in);
+// other bytes ask the C library, as they always did.
+bool IsWhite(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    return std::isspace(u) != 0;
+}
+
+char UpperChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return static_cast<char>(std::toupper(u));
+}
 
 }  // namespace
 
@@ -152,12 +166,14 @@ int GetDs401IndexClass(WORD index)
 
 std::string& NormalizeString(std::string& text)
 {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Trimmed first: upper-casing neither makes nor removes white space.
     size_t begin = 0;
     while (begin < text.size() && IsWhite(text[begin])) ++begin;
     size_t end = text.size();
     while (end > begin && IsWhite(text[end - 1])) --end;
-    text = text.substr(begin, end - begin);
+    text.erase(end);
+    text.erase(0, begin);
+    for (char& c : text) c = UpperChar(c);
     return text;
 }
 

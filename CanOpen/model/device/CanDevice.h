@@ -270,6 +270,9 @@ private:
     std::string m_dialogText1;
     std::string m_dialogText2;
     int m_dictChanged = 1;
+    // Set on the scratch device an import reads into: its pins would never be
+    // seen, as the device that takes the import over builds its own.
+    bool m_skipPins = false;
     int m_groupId = 0;
     std::map<WORD, WORD> m_dummyUsage;
     CCanOpen4Doc* m_document = nullptr;

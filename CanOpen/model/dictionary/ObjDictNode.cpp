@@ -99,12 +99,12 @@ CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, 
     }
 
     const std::string& path = GetEdsPath();
-    EdsKeyList keys;
-    ReadSectionKeys(sectionRead, &keys, path);
+    // Keys left over are not reported here: only a repeated key matters.
+    CheckSectionKeys(sectionRead, path);
 
-    SetObjectType(ReadIniInt(sectionRead, "ObjectType", -1, path, &keys, ENTRY_NONE));
-    m_SubCount = static_cast<BYTE>(ReadIniInt(sectionRead, "SubNumber", 0, path, &keys, ENTRY_NONE));
-    m_CompactSubObj = static_cast<BYTE>(ReadIniInt(sectionRead, "CompactSubObj", 0, path, &keys, ENTRY_NONE));
+    SetObjectType(ReadIniInt(sectionRead, "ObjectType", -1, path, nullptr, ENTRY_NONE));
+    m_SubCount = static_cast<BYTE>(ReadIniInt(sectionRead, "SubNumber", 0, path, nullptr, ENTRY_NONE));
+    m_CompactSubObj = static_cast<BYTE>(ReadIniInt(sectionRead, "CompactSubObj", 0, path, nullptr, ENTRY_NONE));
     if (m_CompactSubObj != 0) {
         m_SubCount = static_cast<BYTE>(m_CompactSubObj + 1);
         m_sub0Default = m_SubCount;

@@ -84,6 +84,7 @@ void CCanDevice::ReloadEds(const std::string& path, const std::function<void()>&
     fresh->m_document = m_document;
     fresh->m_plc = m_plc;
     fresh->m_plc.owner = fresh.get();
+    fresh->m_skipPins = true;
     fresh->ImportEds(path);
     if (beforeAdopt) beforeAdopt();
     AdoptImport(*fresh);
@@ -587,6 +588,7 @@ void CCanDevice::BuildPdoList()
         if (FindNode(static_cast<WORD>(c), 0)) AddPdoListEntry(c | 0x10000u, static_cast<int>(c - 0x1800), 1);
     }
     m_dictChanged = 1;
+    if (m_skipPins) return;
     UpdateTxPins();
     UpdateRxPins();
 }

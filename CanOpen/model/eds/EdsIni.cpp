@@ -1,12 +1,16 @@
 #include "EdsIni.h"
 
 #include <algorithm>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "CanException.h"
 #include "CanTypes.h"
 #include "LogView.h"
 #include "ProfileFile.h"
+#include "WinCrt.h"
 
 namespace {
 
@@ -22,19 +26,33 @@ const char* const kAbsent = "___";
 
 // The section as the profile reader sees it: the program writes indexes as
 // "0x1018", the file names the section [1018].
-std::string SectionForRead(const std::string& section)
+std::string_view SectionForRead(const std::string& section)
 {
-    if (section.find("0x") != std::string::npos) return section.size() > 2 ? section.substr(2) : std::string();
+    if (section.find("0x") != std::string::npos) return std::string_view(section).substr(std::min<size_t>(2, section.size()));
     return section;
 }
 
-// Reads key with the absent marker as default (at most 255 characters);
-// found tells whether a value was there.
-std::string ReadRaw(const std::string& section, const std::string& key, const std::string& file, bool& found)
+// A key's value as the readers see it. full: the value up to a zero
+// character; text: the same cut to 255 characters, as the value buffer holds
+// it. found is false for an absent key and for the absent marker itself. The
+// views point into profile, which the value holds.
+struct RawValue {
+    std::shared_ptr<const ProfileFile> profile;
+    bool found = false;
+    std::string_view full;
+    std::string_view text;
+};
+
+RawValue ReadRaw(std::string_view section, const std::string& key, const std::string& file)
 {
-    std::string text = GetPrivateProfileString(section, key, kAbsent, kValueBufferSize, file);
-    found = text != kAbsent;
-    return text;
+    RawValue raw;
+    raw.profile = ProfileFile::Open(file);
+    const auto value = raw.profile->Find(section, key);
+    if (!value) return raw;
+    raw.full = value->substr(0, value->find('\0'));
+    raw.text = raw.full.substr(0, kValueBufferSize - 1);
+    raw.found = raw.text != kAbsent;
+    return raw;
 }
 
 void StrikeKey(EdsKeyList* keys, const std::string& key)
@@ -68,19 +86,22 @@ void CheckIniEntry(int policy, BOOL found, const std::string& section, const std
 int ReadIniInt(const std::string& section, const std::string& key, int def, const std::string& file,
                EdsKeyList* keys, int policy)
 {
-    const std::string sect = SectionForRead(section);
+    const std::string_view sect = SectionForRead(section);
     std::string normKey = key;
     NormalizeString(normKey);
 
-    bool found = false;
-    const std::string text = ReadRaw(sect, normKey, file, found);
+    const RawValue raw = ReadRaw(sect, normKey, file);
     StrikeKey(keys, normKey);
-    CheckIniEntry(policy, found ? TRUE : FALSE, sect, normKey, file);
+    if (policy != ENTRY_NONE) CheckIniEntry(policy, raw.found ? TRUE : FALSE, std::string(sect), normKey, file);
 
     // The absent marker written as a value counts as a missing key.
-    if (!found) return def;
+    if (!raw.found) return def;
+    const std::string text(raw.text);
     if (IsOctalText(text)) return static_cast<int>(ParseNumber(text));
-    return GetPrivateProfileInt(sect, normKey, def, file);
+    // The platform's integer read of the same key: the whole value, the
+    // default when it is empty.
+    if (raw.full.empty()) return def;
+    return wincrt::AtoI(raw.full);
 }
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def,
@@ -88,30 +109,69 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
 {
     std::string normKey = key;
     NormalizeString(normKey);
-    const std::string sect = SectionForRead(section);
+    const std::string_view sect = SectionForRead(section);
 
-    bool found = false;
-    std::string text = ReadRaw(sect, normKey, file, found);
+    const RawValue raw = ReadRaw(sect, normKey, file);
     StrikeKey(keys, normKey);
-    CheckIniEntry(policy, found ? TRUE : FALSE, sect, normKey, file);
+    if (policy != ENTRY_NONE) CheckIniEntry(policy, raw.found ? TRUE : FALSE, std::string(sect), normKey, file);
 
-    if (!found) return def;
+    if (!raw.found) return def;
     const size_t limit = static_cast<size_t>(std::clamp(maxChars, 0, kValueBufferSize - 1));
-    if (text.size() > limit) text.resize(limit);
-    return text;
+    return std::string(raw.text.substr(0, limit));
 }
+
+namespace {
+
+// The key names of section in file order, each normalised.
+std::vector<std::string> NormalisedKeyNames(const std::string& section, const std::string& file)
+{
+    std::vector<std::string> names = GetPrivateProfileKeyNames(section, kKeyNamesBufferSize, file);
+    for (std::string& name : names) NormalizeString(name);
+    return names;
+}
+
+// The first name equal to an earlier one, or null.
+const std::string* FirstRepeated(const std::vector<std::string>& names)
+{
+    // Object sections have a handful of keys: comparing them pairwise costs
+    // less than building a set.
+    constexpr size_t kCompared = 32;
+    if (names.size() <= kCompared) {
+        for (size_t j = 1; j < names.size(); ++j) {
+            for (size_t i = 0; i < j; ++i) {
+                if (names[i] == names[j]) return &names[j];
+            }
+        }
+        return nullptr;
+    }
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(names.size());
+    for (const std::string& name : names) {
+        if (!seen.insert(name).second) return &name;
+    }
+    return nullptr;
+}
+
+void RejectRepeatedKey(const std::vector<std::string>& names, const std::string& section, const std::string& file)
+{
+    if (const std::string* repeated = FirstRepeated(names)) {
+        GetLogView().AddMessage(6187, file, 0, *repeated, section);
+        ThrowCanException(CCanException::EdsRejected);
+    }
+}
+
+}  // namespace
 
 void ReadSectionKeys(const std::string& section, EdsKeyList* keys, const std::string& file)
 {
     if (keys == nullptr) return;
-    const std::vector<std::string> names = GetPrivateProfileKeyNames(section, kKeyNamesBufferSize, file);
+    const std::vector<std::string> names = NormalisedKeyNames(section, file);
     keys->clear();
-    for (std::string name : names) {
-        NormalizeString(name);
-        if (keys->count(name) != 0) {
-            GetLogView().AddMessage(6187, file, 0, name, section);
-            ThrowCanException(CCanException::EdsRejected);
-        }
-        keys->emplace(name, name);
-    }
+    RejectRepeatedKey(names, section, file);
+    for (const std::string& name : names) keys->emplace(name, name);
+}
+
+void CheckSectionKeys(const std::string& section, const std::string& file)
+{
+    RejectRepeatedKey(NormalisedKeyNames(section, file), section, file);
 }

@@ -45,5 +45,9 @@ void CheckIniEntry(int policy, BOOL found, const std::string& section, const std
 // logs message 6187 and raises 502. Does nothing when keys is null.
 void ReadSectionKeys(const std::string& section, EdsKeyList* keys, const std::string& file);
 
+// The duplicate check of ReadSectionKeys alone, for readers that report no
+// leftover keys and so need no list.
+void CheckSectionKeys(const std::string& section, const std::string& file);
+
 // The normalised text starts with "0" and has at most 11 characters.
 BOOL IsOctalText(const std::string& text);

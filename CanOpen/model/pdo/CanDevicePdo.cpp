@@ -19,17 +19,27 @@ constexpr WORD kMappingOffset = 0x200;
 constexpr WORD kFirstNetVarIndex = 0xA040;
 constexpr int kMaxPdosSearched = 512;
 
+// Pins are named for every mappable object of a device at each import, so
+// the names are put together by hand rather than through a format string.
+void AppendHex(std::string& out, unsigned value, int digits, const char* alphabet)
+{
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += alphabet[(value >> shift) & 0xFu];
+}
+
+// "0x" and four upper-case hex digits.
 std::string FormatIndex(unsigned index)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", index & 0xFFFFu);
+    std::string text = "0x";
+    AppendHex(text, index & 0xFFFFu, 4, "0123456789ABCDEF");
     return text;
 }
 
+// "0x", four upper-case hex digits, "," and two lower-case hex digits.
 std::string FormatObject(unsigned index, unsigned sub)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%04X,%02x", index & 0xFFFFu, sub & 0xFFu);
+    std::string text = FormatIndex(index);
+    text += ',';
+    AppendHex(text, sub & 0xFFu, 2, "0123456789abcdef");
     return text;
 }
 
@@ -138,11 +148,12 @@ int CCanDevice::UpdateRxPins()
 void CCanDevice::UpdatePins(DevicePins& pins, WORD first, WORD end, int direction)
 {
     pins.Clear();
-    std::set<ObjDictKey> candidates;
-    if (direction == 1)
-        CollectTxMappable(candidates);
-    else
-        CollectRxMappable(candidates);
+    // The mappable entries in key order; those a PDO maps already are struck.
+    std::vector<std::pair<ObjDictKey, CObjDictNode*>> candidates;
+    for (const auto& [key, entry] : GetNodes()) {
+        if (direction == 1 ? entry->IsTxMappable() : entry->IsRxMappable()) candidates.emplace_back(key, entry);
+    }
+    std::vector<ObjDictKey> mappedKeys;
 
     for (DWORD index = first; index < end; ++index) {
         if (FindPdo(static_cast<WORD>(index), direction) == nullptr) continue;
@@ -154,16 +165,17 @@ void CCanDevice::UpdatePins(DevicePins& pins, WORD first, WORD end, int directio
             if (entry == nullptr) continue;
             const DWORD value = ParseNumber(entry->GetValue());
             const ObjDictKey key = MakeObjDictKey(static_cast<WORD>(value >> 16), static_cast<WORD>((value >> 8) & 0xFF));
-            candidates.erase(key);
+            mappedKeys.push_back(key);
             if (CObjDictNode* object = FindNodeByKey(key))
                 mapped.emplace_back(FormatObject(KeyIndex(key), KeySubIndex(key)), object);
         }
         if (mapped.empty()) mapped.emplace_back(std::string(), nullptr);
     }
 
-    for (ObjDictKey key : candidates) {
-        if (KeyIndex(key) < first) continue;
-        pins.GetMappableList().emplace_back(FormatObject(KeyIndex(key), KeySubIndex(key)), FindNodeByKey(key));
+    std::sort(mappedKeys.begin(), mappedKeys.end());
+    for (const auto& [key, entry] : candidates) {
+        if (KeyIndex(key) < first || std::binary_search(mappedKeys.begin(), mappedKeys.end(), key)) continue;
+        pins.GetMappableList().emplace_back(FormatObject(KeyIndex(key), KeySubIndex(key)), entry);
     }
 }
 
