@@ -1,5 +1,6 @@
 #include "ProfileFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -132,25 +133,30 @@ std::string CutToBuffer(std::string_view text, size_t bufferSize)
 // bufferSize - 2 characters (the last name may be cut short) and two zeros end
 // it. Read back the way a caller walks such a buffer: a zero inside a name
 // splits it, and an empty name ends the list.
-template <class Name>
-std::vector<std::string> CutNameList(const std::vector<Name>& names, size_t bufferSize)
+// The names as a walk over the whole list sees them, when nothing is cut.
+template <class Out>
+void SplitNameList(const std::vector<std::string_view>& names, std::vector<Out>& out)
+{
+    for (const std::string_view name : names) {
+        size_t pos = 0;
+        while (true) {
+            const size_t zero = name.find('\0', pos);
+            const std::string_view piece = name.substr(pos, zero == std::string_view::npos ? name.npos : zero - pos);
+            if (piece.empty()) return;
+            out.emplace_back(piece);
+            if (zero == std::string_view::npos) break;
+            pos = zero + 1;
+        }
+    }
+}
+
+std::vector<std::string> CutNameList(const std::vector<std::string_view>& names, size_t bufferSize)
 {
     size_t joinedSize = 1;
     for (const auto& n : names) joinedSize += n.size() + 1;
     std::vector<std::string> out;
     if (joinedSize <= bufferSize) {
-        for (const auto& n : names) {
-            const std::string_view name(n);
-            size_t pos = 0;
-            while (true) {
-                const size_t zero = name.find('\0', pos);
-                const std::string_view piece = name.substr(pos, zero == std::string_view::npos ? name.npos : zero - pos);
-                if (piece.empty()) return out;
-                out.emplace_back(piece);
-                if (zero == std::string_view::npos) break;
-                pos = zero + 1;
-            }
-        }
+        SplitNameList(names, out);
         return out;
     }
     std::string joined;
@@ -297,10 +303,21 @@ void ProfileFile::Impl::Parse()
 ProfileFile::ProfileFile() : impl_(std::make_unique<Impl>()) {}
 ProfileFile::~ProfileFile() = default;
 
-std::optional<std::string_view> ProfileFile::Find(std::string_view section, std::string_view key) const
+size_t ProfileFile::SectionId(std::string_view section) const
 {
     const Impl::Section* s = impl_->FindSection(section);
-    if (!s) return std::nullopt;
+    return s ? static_cast<size_t>(s - impl_->sections.data()) : kNoSection;
+}
+
+std::optional<std::string_view> ProfileFile::Find(std::string_view section, std::string_view key) const
+{
+    return FindIn(SectionId(section), key);
+}
+
+std::optional<std::string_view> ProfileFile::FindIn(size_t sectionId, std::string_view key) const
+{
+    if (sectionId >= impl_->sections.size()) return std::nullopt;
+    const Impl::Section* s = &impl_->sections[sectionId];
     key = Trim(key);
     const auto& keys = impl_->keys;
     const Impl::Key* found = nullptr;
@@ -312,9 +329,9 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section, std:
             }
         }
     } else {
-        const auto sectionId = static_cast<std::uint32_t>(s - impl_->sections.data());
-        const std::uint32_t* slot = impl_->keyIndex.Find(Impl::KeyHash(sectionId, key), [&](std::uint32_t i) {
-            return keys[i].section == sectionId && NameEqual(keys[i].name, key);
+        const auto id = static_cast<std::uint32_t>(sectionId);
+        const std::uint32_t* slot = impl_->keyIndex.Find(Impl::KeyHash(id, key), [&](std::uint32_t i) {
+            return keys[i].section == id && NameEqual(keys[i].name, key);
         });
         if (slot) found = &keys[*slot - 1];
     }
@@ -327,13 +344,19 @@ bool ProfileFile::HasSection(std::string_view section) const { return impl_->Fin
 std::vector<std::string_view> ProfileFile::KeyViews(std::string_view section) const
 {
     std::vector<std::string_view> out;
+    KeyViews(section, out);
+    return out;
+}
+
+void ProfileFile::KeyViews(std::string_view section, std::vector<std::string_view>& out) const
+{
+    out.clear();
     if (const Impl::Section* s = impl_->FindSection(section)) {
         out.reserve(s->keyCount);
         for (std::uint32_t i = s->firstKey; i != Impl::kNone; i = impl_->keys[i].next) {
             out.push_back(impl_->keys[i].name);
         }
     }
-    return out;
 }
 
 std::vector<std::string> ProfileFile::Keys(std::string_view section) const
@@ -493,4 +516,18 @@ std::vector<std::string> GetPrivateProfileSectionNames(size_t bufferSize, const 
 {
     const auto file = ProfileFile::Open(path);
     return CutNameList(file->SectionViews(), bufferSize);
+}
+
+void GetPrivateProfileKeyNameViews(const ProfileFile& file, std::string_view section,
+                                   std::vector<std::string_view>& out)
+{
+    file.KeyViews(section, out);
+    // Names are seldom empty or hold a zero; only then does the walk differ.
+    const bool plain = std::all_of(out.begin(), out.end(), [](std::string_view name) {
+        return !name.empty() && name.find('\0') == std::string_view::npos;
+    });
+    if (plain) return;
+    const std::vector<std::string_view> names = out;
+    out.clear();
+    SplitNameList(names, out);
 }

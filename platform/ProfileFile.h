@@ -42,12 +42,19 @@ public:
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
     bool HasSection(std::string_view section) const;
 
+    // For many lookups in one section: its number (kNoSection when absent)
+    // and Find by that number.
+    static constexpr size_t kNoSection = static_cast<size_t>(-1);
+    size_t SectionId(std::string_view section) const;
+    std::optional<std::string_view> FindIn(size_t sectionId, std::string_view key) const;
+
     // Key names of the section in file order, duplicates included (empty when
     // the section is absent). When a section name occurs twice, the keys of
     // the first occurrence come first, then those of the later ones.
     std::vector<std::string> Keys(std::string_view section) const;
     // The same names as views into the file's text, valid while the file is.
     std::vector<std::string_view> KeyViews(std::string_view section) const;
+    void KeyViews(std::string_view section, std::vector<std::string_view>& out) const;
     // Section names in file order, duplicates included.
     std::vector<std::string> Sections() const;
     std::vector<std::string_view> SectionViews() const;
@@ -108,6 +115,12 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // Returned as the list of names that fit.
 std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, size_t bufferSize,
                                                    const std::string& path);
+
+// GetPrivateProfileKeyNames with a buffer that holds every name, as views
+// into the text of file (valid while file is).
+// out is replaced.
+void GetPrivateProfileKeyNameViews(const ProfileFile& file, std::string_view section,
+                                   std::vector<std::string_view>& out);
 
 // Section names of the file in file order, cut to bufferSize characters the
 // same way as the key names.

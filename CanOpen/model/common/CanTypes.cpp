@@ -177,13 +177,30 @@ std::string& NormalizeString(std::string& text)
     return text;
 }
 
-DWORD ParseNumber(const std::string& text)
+bool NormalizedEqual(std::string_view a, std::string_view b)
 {
-    std::string s = text;
-    NormalizeString(s);
-    if (s.size() >= 2 && s[0] == '0' && s[1] == 'X') return wincrt::StrToUL(std::string_view(s).substr(2), 16);
-    if (!s.empty() && s[0] == '0') return wincrt::StrToUL(std::string_view(s).substr(1), 8);
-    return wincrt::StrToUL(s, 10);
+    auto trim = [](std::string_view& t) {
+        while (!t.empty() && IsWhite(t.front())) t.remove_prefix(1);
+        while (!t.empty() && IsWhite(t.back())) t.remove_suffix(1);
+    };
+    trim(a);
+    trim(b);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && UpperChar(a[i]) != UpperChar(b[i])) return false;
+    }
+    return true;
+}
+
+DWORD ParseNumber(std::string_view text)
+{
+    // Normalised in place: trimmed; the case of letters does not matter to
+    // the digit reading.
+    while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+    if (text.size() >= 2 && text[0] == '0' && UpperChar(text[1]) == 'X') return wincrt::StrToUL(text.substr(2), 16);
+    if (!text.empty() && text[0] == '0') return wincrt::StrToUL(text.substr(1), 8);
+    return wincrt::StrToUL(text, 10);
 }
 
 bool SplitNodeIdOffset(const std::string& upperText, std::string& offset)

@@ -4,6 +4,7 @@
 // and number functions that read EDS values and print numbers.
 #include <list>
 #include <string>
+#include <string_view>
 
 #include "WinTypes.h"
 
@@ -90,7 +91,9 @@ int GetDs401IndexClass(WORD index);
 
 // Upper-cases, then trims white space, in place; returns the same string.
 std::string& NormalizeString(std::string& text);
-DWORD ParseNumber(const std::string& text);
+// NormalizeString(a) == NormalizeString(b), without copying either.
+bool NormalizedEqual(std::string_view a, std::string_view b);
+DWORD ParseNumber(std::string_view text);
 // A value relative to the node id: "$NODEID+n", where vendors also write
 // blanks or tabs after "$NODEID" and around the "+". Takes an upper-cased,
 // trimmed text; true, with the text after the "+" (leading blanks skipped) in

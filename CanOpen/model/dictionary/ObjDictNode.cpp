@@ -101,20 +101,21 @@ CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, 
     const std::string& path = GetEdsPath();
     // Keys left over are not reported here: only a repeated key matters.
     CheckSectionKeys(sectionRead, path);
+    const EdsSectionReader keys(sectionRead, path);
 
-    SetObjectType(ReadIniInt(sectionRead, "ObjectType", -1, path, nullptr, ENTRY_NONE));
-    m_SubCount = static_cast<BYTE>(ReadIniInt(sectionRead, "SubNumber", 0, path, nullptr, ENTRY_NONE));
-    m_CompactSubObj = static_cast<BYTE>(ReadIniInt(sectionRead, "CompactSubObj", 0, path, nullptr, ENTRY_NONE));
+    SetObjectType(keys.Int("ObjectType", -1));
+    m_SubCount = static_cast<BYTE>(keys.Int("SubNumber", 0));
+    m_CompactSubObj = static_cast<BYTE>(keys.Int("CompactSubObj", 0));
     if (m_CompactSubObj != 0) {
         m_SubCount = static_cast<BYTE>(m_CompactSubObj + 1);
         m_sub0Default = m_SubCount;
     }
-    m_ParameterName.SetValue(ReadIniString(sectionRead, "ParameterName", "", 241, path, nullptr, ENTRY_NONE));
-    SetDataType(ReadIniInt(sectionRead, "DataType", -1, path, nullptr, ENTRY_NONE));
-    SetAccessType(ParseAccessType(ReadIniString(sectionRead, "AccessType", "rw", 10, path, nullptr, ENTRY_NONE)));
-    m_LowLimit.SetValue(ReadIniString(sectionRead, "LowLimit", "", 20, path, nullptr, ENTRY_NONE));
-    m_HighLimit.SetValue(ReadIniString(sectionRead, "HighLimit", "", 20, path, nullptr, ENTRY_NONE));
-    m_DefaultValue.SetValue(ReadIniString(sectionRead, "DefaultValue", "", 50, path, nullptr, ENTRY_NONE));
+    m_ParameterName.SetValue(keys.String("ParameterName", "", 241));
+    SetDataType(keys.Int("DataType", -1));
+    SetAccessType(ParseAccessType(keys.String("AccessType", "rw", 10)));
+    m_LowLimit.SetValue(keys.String("LowLimit", "", 20));
+    m_HighLimit.SetValue(keys.String("HighLimit", "", 20));
+    m_DefaultValue.SetValue(keys.String("DefaultValue", "", 50));
 
     // Every PDO read from an EDS starts invalid: a COB-ID default without
     // bit 31 gets it, in the same form (node-relative or absolute).
@@ -135,9 +136,9 @@ CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, 
     }
     m_Value.SetValue(m_DefaultValue.GetValue());
 
-    m_PDOMapping = static_cast<DWORD>(ReadIniInt(sectionRead, "PDOMapping", 0, path, nullptr, ENTRY_NONE));
-    m_ObjFlags = static_cast<DWORD>(ReadIniInt(sectionRead, "ObjFlags", 0, path, nullptr, ENTRY_NONE));
-    m_Count = static_cast<DWORD>(ReadIniInt(sectionRead, "Count", 1, path, nullptr, ENTRY_NONE));
+    m_PDOMapping = static_cast<DWORD>(keys.Int("PDOMapping", 0));
+    m_ObjFlags = static_cast<DWORD>(keys.Int("ObjFlags", 0));
+    m_Count = static_cast<DWORD>(keys.Int("Count", 1));
 }
 
 void CObjDictNode::SetSub0Description(const std::string& name, int objectType, int dataType, int accessType,
@@ -160,16 +161,16 @@ void CObjDictNode::ReadSubZero()
     char section[16];
     std::snprintf(section, sizeof section, "%xsub0", static_cast<unsigned>(m_index));
 
-    m_sub0Name = ReadIniString(section, "ParameterName", "NrOfObjects", 241, path, nullptr, ENTRY_NONE);
-    m_sub0ObjectType = static_cast<DWORD>(ReadIniInt(section, "ObjectType", OBJ_VAR, path, nullptr, ENTRY_NONE));
-    m_sub0DataType = static_cast<DWORD>(ReadIniInt(section, "DataType", DT_UNSIGNED8, path, nullptr, ENTRY_NONE));
-    m_sub0AccessType =
-        static_cast<DWORD>(ParseAccessType(ReadIniString(section, "AccessType", "rw", 241, path, nullptr, ENTRY_NONE)));
-    m_sub0Default = static_cast<BYTE>(ReadIniInt(section, "DefaultValue", 0, path, nullptr, ENTRY_NONE));
+    const EdsSectionReader keys(section, path);
+    m_sub0Name = keys.String("ParameterName", "NrOfObjects", 241);
+    m_sub0ObjectType = static_cast<DWORD>(keys.Int("ObjectType", OBJ_VAR));
+    m_sub0DataType = static_cast<DWORD>(keys.Int("DataType", DT_UNSIGNED8));
+    m_sub0AccessType = static_cast<DWORD>(ParseAccessType(keys.String("AccessType", "rw", 241)));
+    m_sub0Default = static_cast<BYTE>(keys.Int("DefaultValue", 0));
     m_HighestSub = m_sub0Default;
-    m_sub0PDOMapping = static_cast<DWORD>(ReadIniInt(section, "PDOMapping", 0, path, nullptr, ENTRY_NONE));
-    m_sub0LowLimit = static_cast<BYTE>(ReadIniInt(section, "LowLimit", 0, path, nullptr, ENTRY_NONE));
-    m_sub0HighLimit = static_cast<BYTE>(ReadIniInt(section, "HighLimit", 255, path, nullptr, ENTRY_NONE));
+    m_sub0PDOMapping = static_cast<DWORD>(keys.Int("PDOMapping", 0));
+    m_sub0LowLimit = static_cast<BYTE>(keys.Int("LowLimit", 0));
+    m_sub0HighLimit = static_cast<BYTE>(keys.Int("HighLimit", 255));
 }
 
 void CObjDictNode::ResetSubCount()

@@ -2,9 +2,11 @@
 // readers in their fixed order.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -31,7 +33,12 @@ constexpr UINT IDS_INCORRECT_FORMAT = 6232;
 constexpr DWORD kMaxEdsFileSize = 1000000;
 constexpr size_t kMaxLineLength = 255;
 
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsBlank(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    return std::isspace(u) != 0;
+}
 
 std::string_view Trim(std::string_view text)
 {
@@ -207,10 +214,25 @@ void CCanDevice::CheckEdsLines()
         // Brackets matter in a section header and in the name of a key, not
         // in a value: vendor files write values such as "Speed [rpm]". A line
         // that is no header and has no "=" is checked whole.
-        std::string_view checked = line;
-        if (!line.empty() && line[0] != '[') checked = checked.substr(0, line.find('='));
-        const size_t open = checked.find('[');
-        const bool hasClose = checked.find(']') != std::string::npos;
+        const size_t eq = line.find('=');
+        const std::string_view checked = (!line.empty() && line[0] != '[') ? line.substr(0, eq) : line;
+        // One pass finds the first "[", any "]", and the first "[ " and " ]".
+        size_t open = std::string_view::npos;
+        size_t openBlank = std::string_view::npos;
+        size_t blankClose = std::string_view::npos;
+        bool hasClose = false;
+        for (size_t i = 0; i < checked.size(); ++i) {
+            const char c = checked[i];
+            if (c == '[') {
+                if (open == std::string_view::npos) open = i;
+                if (openBlank == std::string_view::npos && i + 1 < checked.size() && checked[i + 1] == ' ') openBlank = i;
+            } else if (c == ']') {
+                hasClose = true;
+            } else if (c == ' ' && blankClose == std::string_view::npos && i + 1 < checked.size() &&
+                       checked[i + 1] == ']') {
+                blankClose = i;
+            }
+        }
         if (open != std::string::npos && open != 0) {
             GetLogView().AddMessage(IDS_ILLEGAL_SECTION_POSITION, m_edsPath, n, std::string(line));
             Reject();
@@ -219,27 +241,27 @@ void CCanDevice::CheckEdsLines()
             GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, std::string(line));
             Reject();
         }
-        const size_t openBlank = checked.find("[ ");
-        const size_t blankClose = checked.find(" ]");
         if ((openBlank != std::string::npos && openBlank > 0) || (blankClose != std::string::npos && blankClose > 0)) {
             GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, std::string(line));
             Reject();
         }
         if (open == 0) {
             std::string name;
+            name.reserve(line.size());
             for (char c : line) {
                 if (c != '[' && c != ']') name += c;
             }
             NormalizeString(name);
-            if (m_edsLines.count(name) != 0) {
+            const auto [at, added] = m_edsLines.try_emplace(std::move(name));
+            if (!added) {
                 GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, n, std::string(line));
                 Reject();
             }
-            m_edsLines[name] = std::to_string(n);
+            at->second = std::to_string(n);
             continue;
         }
         if (line.empty()) continue;
-        if (line.find('=') == std::string::npos) {
+        if (eq == std::string_view::npos) {
             GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
             Reject();
         }
@@ -249,14 +271,22 @@ void CCanDevice::CheckEdsLines()
 void CCanDevice::CheckSectionNames()
 {
     m_sectionNames.clear();
-    for (std::string name : GetPrivateProfileSectionNames(m_edsFileSize, m_edsPath)) {
-        NormalizeString(name);
-        if (m_sectionNames.count(name) != 0) {
-            GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, 0, name);
-            Reject();
-        }
-        m_sectionNames.emplace(name, name);
+    std::vector<std::string> names = GetPrivateProfileSectionNames(m_edsFileSize, m_edsPath);
+    for (std::string& name : names) NormalizeString(name);
+    // Sorted once, the names go into the map in order. Of the names that
+    // occur again, the one reported is the earliest repetition in the file.
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
+    size_t repeated = names.size();
+    for (size_t k = 1; k < order.size(); ++k) {
+        if (names[order[k]] == names[order[k - 1]]) repeated = std::min(repeated, order[k]);
     }
+    if (repeated < names.size()) {
+        GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, 0, names[repeated]);
+        Reject();
+    }
+    for (const size_t i : order) m_sectionNames.emplace_hint(m_sectionNames.end(), names[i], names[i]);
     static const std::pair<const char*, const char*> required[] = {
         {"FILEINFO", "FileInfo"}, {"DEVICEINFO", "DeviceInfo"}, {"MANDATORYOBJECTS", "MandatoryObjects"}};
     for (const auto& [key, shown] : required) {

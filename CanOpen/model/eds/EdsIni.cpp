@@ -1,6 +1,8 @@
 #include "EdsIni.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -34,25 +36,55 @@ std::string_view SectionForRead(const std::string& section)
 
 // A key's value as the readers see it. full: the value up to a zero
 // character; text: the same cut to 255 characters, as the value buffer holds
-// it. found is false for an absent key and for the absent marker itself. The
-// views point into profile, which the value holds.
+// it. found is false for an absent key and for the absent marker itself.
 struct RawValue {
-    std::shared_ptr<const ProfileFile> profile;
     bool found = false;
     std::string_view full;
     std::string_view text;
 };
 
-RawValue ReadRaw(std::string_view section, const std::string& key, const std::string& file)
+RawValue MakeRaw(std::optional<std::string_view> value)
 {
     RawValue raw;
-    raw.profile = ProfileFile::Open(file);
-    const auto value = raw.profile->Find(section, key);
     if (!value) return raw;
     raw.full = value->substr(0, value->find('\0'));
     raw.text = raw.full.substr(0, kValueBufferSize - 1);
     raw.found = raw.text != kAbsent;
     return raw;
+}
+
+bool IsWhite(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    return std::isspace(u) != 0;
+}
+
+// IsOctalText without a copy: upper-casing changes neither the first "0" nor
+// the length.
+bool IsOctalView(std::string_view text)
+{
+    while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+    return !text.empty() && text[0] == '0' && text.size() <= 11;
+}
+
+int IntFromRaw(const RawValue& raw, int def)
+{
+    // The absent marker written as a value counts as a missing key.
+    if (!raw.found) return def;
+    if (IsOctalView(raw.text)) return static_cast<int>(ParseNumber(std::string(raw.text)));
+    // The platform's integer read of the same key: the whole value, the
+    // default when it is empty.
+    if (raw.full.empty()) return def;
+    return wincrt::AtoI(raw.full);
+}
+
+std::string StringFromRaw(const RawValue& raw, const std::string& def, int maxChars)
+{
+    if (!raw.found) return def;
+    const size_t limit = static_cast<size_t>(std::clamp(maxChars, 0, kValueBufferSize - 1));
+    return std::string(raw.text.substr(0, limit));
 }
 
 void StrikeKey(EdsKeyList* keys, const std::string& key)
@@ -62,12 +94,7 @@ void StrikeKey(EdsKeyList* keys, const std::string& key)
 
 }  // namespace
 
-BOOL IsOctalText(const std::string& text)
-{
-    std::string normalised = text;
-    NormalizeString(normalised);
-    return !normalised.empty() && normalised[0] == '0' && normalised.size() <= 11;
-}
+BOOL IsOctalText(const std::string& text) { return IsOctalView(text) ? TRUE : FALSE; }
 
 void CheckIniEntry(int policy, BOOL found, const std::string& section, const std::string& key,
                    const std::string& file)
@@ -90,18 +117,11 @@ int ReadIniInt(const std::string& section, const std::string& key, int def, cons
     std::string normKey = key;
     NormalizeString(normKey);
 
-    const RawValue raw = ReadRaw(sect, normKey, file);
+    const auto profile = ProfileFile::Open(file);
+    const RawValue raw = MakeRaw(profile->Find(sect, normKey));
     StrikeKey(keys, normKey);
     if (policy != ENTRY_NONE) CheckIniEntry(policy, raw.found ? TRUE : FALSE, std::string(sect), normKey, file);
-
-    // The absent marker written as a value counts as a missing key.
-    if (!raw.found) return def;
-    const std::string text(raw.text);
-    if (IsOctalText(text)) return static_cast<int>(ParseNumber(text));
-    // The platform's integer read of the same key: the whole value, the
-    // default when it is empty.
-    if (raw.full.empty()) return def;
-    return wincrt::AtoI(raw.full);
+    return IntFromRaw(raw, def);
 }
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def,
@@ -111,13 +131,28 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
     NormalizeString(normKey);
     const std::string_view sect = SectionForRead(section);
 
-    const RawValue raw = ReadRaw(sect, normKey, file);
+    const auto profile = ProfileFile::Open(file);
+    const RawValue raw = MakeRaw(profile->Find(sect, normKey));
     StrikeKey(keys, normKey);
     if (policy != ENTRY_NONE) CheckIniEntry(policy, raw.found ? TRUE : FALSE, std::string(sect), normKey, file);
+    return StringFromRaw(raw, def, maxChars);
+}
 
-    if (!raw.found) return def;
-    const size_t limit = static_cast<size_t>(std::clamp(maxChars, 0, kValueBufferSize - 1));
-    return std::string(raw.text.substr(0, limit));
+EdsSectionReader::EdsSectionReader(const std::string& section, const std::string& file)
+    : profile_(ProfileFile::Open(file)), section_(profile_->SectionId(SectionForRead(section)))
+{
+}
+
+EdsSectionReader::~EdsSectionReader() = default;
+
+int EdsSectionReader::Int(std::string_view key, int def) const
+{
+    return IntFromRaw(MakeRaw(profile_->FindIn(section_, key)), def);
+}
+
+std::string EdsSectionReader::String(std::string_view key, const std::string& def, int maxChars) const
+{
+    return StringFromRaw(MakeRaw(profile_->FindIn(section_, key)), def, maxChars);
 }
 
 namespace {
@@ -133,17 +168,6 @@ std::vector<std::string> NormalisedKeyNames(const std::string& section, const st
 // The first name equal to an earlier one, or null.
 const std::string* FirstRepeated(const std::vector<std::string>& names)
 {
-    // Object sections have a handful of keys: comparing them pairwise costs
-    // less than building a set.
-    constexpr size_t kCompared = 32;
-    if (names.size() <= kCompared) {
-        for (size_t j = 1; j < names.size(); ++j) {
-            for (size_t i = 0; i < j; ++i) {
-                if (names[i] == names[j]) return &names[j];
-            }
-        }
-        return nullptr;
-    }
     std::unordered_set<std::string_view> seen;
     seen.reserve(names.size());
     for (const std::string& name : names) {
@@ -173,5 +197,22 @@ void ReadSectionKeys(const std::string& section, EdsKeyList* keys, const std::st
 
 void CheckSectionKeys(const std::string& section, const std::string& file)
 {
-    RejectRepeatedKey(NormalisedKeyNames(section, file), section, file);
+    // Object sections have a handful of keys: comparing them pairwise in
+    // place costs less than building a list.
+    constexpr size_t kCompared = 32;
+    const auto profile = ProfileFile::Open(file);
+    thread_local std::vector<std::string_view> names;
+    GetPrivateProfileKeyNameViews(*profile, section, names);
+    if (names.size() > kCompared) {
+        RejectRepeatedKey(NormalisedKeyNames(section, file), section, file);
+        return;
+    }
+    for (size_t j = 1; j < names.size(); ++j) {
+        for (size_t i = 0; i < j; ++i) {
+            if (!NormalizedEqual(names[i], names[j])) continue;
+            std::string repeated(names[j]);
+            GetLogView().AddMessage(6187, file, 0, NormalizeString(repeated), section);
+            ThrowCanException(CCanException::EdsRejected);
+        }
+    }
 }

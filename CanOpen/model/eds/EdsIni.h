@@ -5,7 +5,9 @@
 // file with CCanException 502), and a list of the section's keys from which
 // every key read is struck, so the caller can report the ones left over.
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "WinTypes.h"
 
@@ -33,6 +35,24 @@ int ReadIniInt(const std::string& section, const std::string& key, int def, cons
 // 256-character buffer, so at most 255), or def when the key is absent.
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def,
                           int maxChars, const std::string& file, EdsKeyList* keys, int policy);
+
+class ProfileFile;
+
+// The keys of one section for a reader that takes many of them in a row: the
+// file and the section are looked up once. Int and String give what
+// ReadIniInt and ReadIniString give without a key list and without a policy.
+// Keys are plain ASCII names; they match in any case, as everywhere.
+class EdsSectionReader {
+public:
+    EdsSectionReader(const std::string& section, const std::string& file);
+    ~EdsSectionReader();
+    int Int(std::string_view key, int def) const;
+    std::string String(std::string_view key, const std::string& def, int maxChars) const;
+
+private:
+    std::shared_ptr<const ProfileFile> profile_;
+    size_t section_;
+};
 
 // Logs and raises by the policy: forbidden and found -> 6189 and 502;
 // required and missing -> 6188 and 502; optional and missing -> 6188 only.
