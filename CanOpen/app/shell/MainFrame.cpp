@@ -18,6 +18,7 @@
 #include "CanOpen4Doc.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
+#include "CoolExDlg.h"
 #include "CustomizeSheet.h"
 #include "ModalDialogs.h"
 #include "OutputControlBar.h"
@@ -80,8 +81,12 @@ CMainFrame::CMainFrame() : m_workspaces(std::make_unique<WorkspaceManager>(this)
     addDockWidget(Qt::RightDockWidgetArea, m_workspaceBar);
     resizeDocks({m_outputBar}, {250}, Qt::Vertical);
     resizeDocks({m_workspaceBar}, {320}, Qt::Horizontal);
-    for (QDockWidget* dock : {static_cast<QDockWidget*>(m_outputBar), static_cast<QDockWidget*>(m_workspaceBar)})
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(m_outputBar), static_cast<QDockWidget*>(m_workspaceBar)}) {
         connect(dock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandStates(); });
+        // Cool look with every part, and the kit's own bits.
+        m_barStyles[dock] = coollook::BarStyle{false, 0xF31, 0};
+        ApplyDockLook(dock);
+    }
 
     CreateActions();
     BuildMenuBars();
@@ -330,6 +335,8 @@ void CMainFrame::CreateToolBars()
         bar->installEventFilter(this);
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolBars[def.id] = bar;
+        // Cool borders and gripper.
+        m_barStyles[bar] = coollook::BarStyle{true, coollook::CBRS_EX_COOLBORDERS | coollook::CBRS_EX_GRIPPER, 0};
 
         std::vector<UINT> buttons = def.buttons;
         const QVariant stored = settings.value(ToolBarButtonsKey(def.id));
@@ -400,8 +407,52 @@ void CMainFrame::ApplyToolBarOptions()
     const int size = m_toolBarOptions.largeButtons ? 32 : 16;
     for (auto& [id, bar] : m_toolBars) {
         bar->setIconSize(QSize(size, size));
-        for (QToolButton* button : bar->findChildren<QToolButton*>()) button->setAutoRaise(m_toolBarOptions.coolLook);
+        const coollook::BarStyle* look = GetBarStyle(bar);
+        const DWORD ex = look != nullptr ? look->exStyle : coollook::CBRS_EX_COOLBORDERS | coollook::CBRS_EX_GRIPPER;
+        // Flat buttons need the manager's cool look and the bar's cool borders.
+        const bool flat = m_toolBarOptions.coolLook && (ex & coollook::CBRS_EX_COOLBORDERS) != 0;
+        for (QToolButton* button : bar->findChildren<QToolButton*>()) button->setAutoRaise(flat);
+        bar->setMovable((ex & coollook::CBRS_EX_GRIPPER) != 0);
     }
+}
+
+const coollook::BarStyle* CMainFrame::GetBarStyle(const QWidget* bar) const
+{
+    const auto it = m_barStyles.find(bar);
+    return it != m_barStyles.end() ? &it->second : nullptr;
+}
+
+void CMainFrame::ApplyDockLook(QDockWidget* dock)
+{
+    const coollook::BarStyle* look = GetBarStyle(dock);
+    if (look == nullptr) return;
+    QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable;
+    if ((look->exStyle & coollook::CBRS_EX_GRIPPER_CLOSE) != 0) features |= QDockWidget::DockWidgetClosable;
+    if ((look->exStyle & coollook::CBRS_EX_GRIPPER_EXPAND) != 0) features |= QDockWidget::DockWidgetFloatable;
+    dock->setFeatures(features);
+    // Without a gripper the pane shows no title bar.
+    const bool gripper = (look->exStyle & coollook::CBRS_EX_GRIPPER) != 0;
+    QWidget* title = dock->titleBarWidget();
+    if (gripper && title != nullptr) {
+        dock->setTitleBarWidget(nullptr);
+        delete title;
+    } else if (!gripper && title == nullptr) {
+        dock->setTitleBarWidget(new QWidget(dock));
+    }
+}
+
+void CMainFrame::OnExtendedStyles()
+{
+    std::vector<coollook::BarStyle*> bars;
+    for (auto& [widget, look] : m_barStyles) bars.push_back(&look);
+    const CoolExOutcome outcome = RunCoolExDialog(bars, this);
+    if (!outcome.accepted) return;
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(m_workspaceBar), static_cast<QDockWidget*>(m_outputBar)})
+        ApplyDockLook(dock);
+    // Toolbars without cool borders end the manager's cool look.
+    if ((outcome.words.toolbarStyle & coollook::CBRS_EX_COOLBORDERS) == 0) m_toolBarOptions.coolLook = false;
+    ApplyToolBarOptions();
+    update();
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -480,6 +531,7 @@ void CMainFrame::RegisterCommands()
         ID_TOGGLE_ICONS, [this] { SetTabIconsShown(!m_tabIcons); }, [this](CCmdUI& ui) { ui.checked = m_tabIcons; });
     OnCommand(ID_VIEW_TOOLBAR, [this] { RunToolBarList(); });
     OnCommand(ID_CUSTOMIZE, [this] { RunCustomize(); });
+    OnCommand(ID_EXTENDED_STYLES, [this] { OnExtendedStyles(); });
     OnCommand(ID_WORKSPACE_OPEN, [this] { m_workspaces->OpenWorkspace(); });
     OnCommand(ID_WORKSPACE_SAVE, [this] { m_workspaces->SaveWorkspace(); });
     OnCommand(ID_WORKSPACE_CLOSE, [this] { m_workspaces->CloseWorkspace(); });
@@ -515,6 +567,10 @@ void CMainFrame::SaveLayout() const
     settings.setValue(ToolBarKey("ToolTips"), m_toolBarOptions.toolTips ? 1 : 0);
     settings.setValue(ToolBarKey("CoolLook"), m_toolBarOptions.coolLook ? 1 : 0);
     settings.setValue(ToolBarKey("LargeButtons"), m_toolBarOptions.largeButtons ? 1 : 0);
+    QStringList looks;
+    for (const auto& [bar, look] : m_barStyles)
+        looks << QStringLiteral("%1:%2:%3").arg(bar->objectName()).arg(look.exStyle, 0, 16).arg(look.style, 0, 16);
+    settings.setValue(ProfileKey("BarStyles"), looks.join(QLatin1Char(',')));
     for (const auto& [id, bar] : m_toolBars) {
         QStringList ids;
         for (UINT button : ToolBarButtons(id)) ids << QString::number(button);
@@ -533,6 +589,23 @@ bool CMainFrame::RestoreLayout()
     m_optimizedRedraw = settings.value(ProfileKey("OptimizedRedraw"), 0).toInt() != 0;
     setAnimated(!m_optimizedRedraw);
     statusBar()->setVisible(settings.value(ProfileKey("StatusBar"), 1).toInt() != 0);
+    // "name:extended:style" per bar, in hexadecimal; unknown bars are skipped.
+    for (const QString& entry : settings.value(ProfileKey("BarStyles")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(QLatin1Char(':'));
+        bool exOk = false;
+        bool styleOk = false;
+        const DWORD ex = parts.size() == 3 ? parts[1].toUInt(&exOk, 16) : 0;
+        const DWORD style = parts.size() == 3 ? parts[2].toUInt(&styleOk, 16) : 0;
+        if (!exOk || !styleOk) continue;
+        for (auto& [bar, look] : m_barStyles)
+            if (bar->objectName() == parts[0]) {
+                look.exStyle = ex;
+                look.style = style;
+            }
+    }
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(m_workspaceBar), static_cast<QDockWidget*>(m_outputBar)})
+        ApplyDockLook(dock);
+    ApplyToolBarOptions();
     return true;
 }
 

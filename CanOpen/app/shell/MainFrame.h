@@ -13,6 +13,7 @@
 
 #include "AppMessages.h"
 #include "CmdTarget.h"
+#include "CoolLookStyles.h"
 #include "MenuTables.h"
 
 class CChildFrame;
@@ -78,6 +79,9 @@ public:
     bool AreTabIconsShown() const { return m_tabIcons; }
     void SetTabIconsShown(bool on);
 
+    // The look of a toolbar or docking pane (extended style bits), or null.
+    const coollook::BarStyle* GetBarStyle(const QWidget* bar) const;
+
     // Saves the dock, toolbar and workbook layout in the settings.
     void SaveLayout() const;
     // Restores what SaveLayout stored; false when nothing was stored.
@@ -109,6 +113,11 @@ private:
     void ToggleDock(QDockWidget* dock);
     void ApplyToolBarOptions();
     void ApplyTabIcons();
+    // "&Extended Styles...": the styles dialog over every bar.
+    void OnExtendedStyles();
+    // Shows a docking pane's look bits: gripper as its title bar, close and
+    // expand buttons as closable and floatable.
+    void ApplyDockLook(QDockWidget* dock);
 
     QMdiArea* m_mdiArea;
     ProjectWorkspaceWnd* m_workspaceBar;
@@ -119,6 +128,8 @@ private:
     bool m_projectMenuShown = false;
     std::map<UINT, QToolBar*> m_toolBars;
     ToolBarOptions m_toolBarOptions;
+    // The look of every toolbar and of the two panes.
+    std::map<const QWidget*, coollook::BarStyle> m_barStyles;
     bool m_tabIcons = true;
     bool m_optimizedRedraw = false;
     QPointer<CChildFrame> m_activeChild;

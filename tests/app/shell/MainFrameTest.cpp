@@ -254,11 +254,11 @@ void MainFrameTest::commandsWithoutWindowAreDisabled()
                                        ID_VIEW_STATUS_BAR, ID_WORKBOOK_MODE,  ID_VIEW_OUTPUT,    ID_VIEW_WORKSPACE,
                                        ID_CUSTOMIZE,       ID_TOGGLE_ICONS,   ID_REDRAW_NORMAL,  ID_REDRAW_OPTIMIZED,
                                        ID_WINDOW_CASCADE,  ID_WINDOW_TILE,    ID_WORKSPACE_OPEN, ID_WORKSPACE_SAVE,
-                                       ID_WORKSPACE_CLOSE, ID_PROJECT_OPTIONS};
+                                       ID_WORKSPACE_CLOSE, ID_PROJECT_OPTIONS, ID_EXTENDED_STYLES};
     const std::vector<UINT> disabled = {ID_EXPORT,          ID_NEW_NODE,          ID_NEW_GROUP,     ID_DELETE,
                                         ID_CONNECT,         ID_VIEW_PDO_LIST,     ID_PDO_ALL,       ID_COMM_OBJECTS,
                                         ID_DEVICE_INFO,     ID_OBJECT_DICTIONARY, ID_PLC_PARAMETERS, ID_HEARTBEAT_CONFIG,
-                                        ID_EXTENDED_STYLES, ID_FILE_SAVE_ALL, ID_FILE_PRINT,
+                                        ID_FILE_SAVE_ALL,   ID_FILE_PRINT,
                                         ID_ZOOM,            ID_PAN,               ID_SHOW_PDOS,     ID_NEXT_PANE};
     for (UINT id : enabled) {
         QVERIFY2(!Frame()->ActionsFor(id).empty(), qPrintable(QString::number(id)));
