@@ -337,8 +337,9 @@ TEST_F(DeleteNodes, AGroupTakesItsMembersAndTheirMasterEntriesWithIt)
     Timeline timeline;
     timeline.Name(a, "a");
     timeline.Name(b, "b");
+    const int id = cell->GetId();
     model.DeleteGroup(*cell);
-    EXPECT_EQ(model.FindGroup(cell->GetId()), nullptr);
+    EXPECT_EQ(model.FindGroup(id), nullptr);
     EXPECT_EQ(model.GetDeviceCount(), 2);
     EXPECT_EQ(LinkCount(model), 2u);
     for (int node : {5, 6}) {
