@@ -97,6 +97,17 @@ protected:
                "set 1 0x2001 0 0x12345678\n";
     }
 
+    // Master 1, slaves 5 and 3; slave 5 maps a byte to transmit, slave 3
+    // the same byte to receive.
+    std::string MasterAndTwoSlaves() const
+    {
+        return "device 1 " + Fixture("master.eds") + "\n"
+               "device 5 " + Fixture("slave.eds") + "\n"
+               "device 3 " + Fixture("slave.eds") + "\n"
+               "map 5 0x1800 0x6200 1\n"
+               "map 3 0x1400 0x6200 1\n";
+    }
+
     std::filesystem::path dir;
     std::string output;
     std::string errors;
@@ -267,13 +278,8 @@ TEST_F(Netscript, TheNmtMasterDoesNotDependOnTheOrderOfAdding)
 // Slave 5 transmits on one COB-ID to the master 1 and to slave 3.
 TEST_F(Netscript, DeletingAConsumerKeepsTheRestOfItsConnection)
 {
-    const std::string network = "device 1 " + Fixture("master.eds") + "\n"
-                                "device 5 " + Fixture("slave.eds") + "\n"
-                                "device 3 " + Fixture("slave.eds") + "\n"
-                                "map 5 0x1800 0x6200 1\n"
-                                "map 3 0x1400 0x6200 1\n"
-                                "map 1 0x1400 0x1001 0\n"
-                                "connect 5:0x1800 1:0x1400 3:0x1400\n";
+    const std::string network = MasterAndTwoSlaves() + "map 1 0x1400 0x1001 0\n"
+                                                       "connect 5:0x1800 1:0x1400 3:0x1400\n";
     struct Case {
         const char* removed;
         bool connected;  // what is left of the connection exports valid COB-IDs
@@ -294,12 +300,7 @@ TEST_F(Netscript, DeletingAConsumerKeepsTheRestOfItsConnection)
 // producer alone, consumers without producer, nothing at all.
 TEST_F(Netscript, ConnectWithoutPartnerOrWithoutProducer)
 {
-    const std::string network = "device 1 " + Fixture("master.eds") + "\n"
-                                "device 5 " + Fixture("slave.eds") + "\n"
-                                "device 3 " + Fixture("slave.eds") + "\n"
-                                "map 5 0x1800 0x6200 1\n"
-                                "map 3 0x1400 0x6200 1\n"
-                                "map 5 0x1400 0x6200 1\n";
+    const std::string network = MasterAndTwoSlaves() + "map 5 0x1400 0x6200 1\n";
     const std::string question = "box: Do you want create PDO without partner?";
     struct Case {
         const char* lines;
