@@ -276,3 +276,23 @@ TEST(NodeCommit, ReplacedDeviceIsAnnouncedInOrder)
     EXPECT_TRUE(events.events[1].IsMessage(WM_DEVICE_ADDED));
     for (int i = 0; i < 2; ++i) EXPECT_EQ(events.events[i].lParam, address);
 }
+
+TEST(NodeCommit, ReimportedSlaveIsMonitoredByTheMasterAgain)
+{
+    LogCapture log;
+    CCanOpen3Model model;
+    CCanDevice* master = AddDevice(model, "TARN_PLC_M1.eds", 1, nullptr);
+    CCanDevice* slave = AddDevice(model, "TARN_DIO16.eds", 2, nullptr);
+    ASSERT_TRUE(master && slave);
+    ASSERT_EQ(model.SetMasterDevice(master), 1);
+    model.SetupSlaveMonitoring(slave);
+    const CObjDictNode* entry = master->FindNode(0x1F81, 2);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->GetValue(), entry->GetDefaultValue());
+
+    ASSERT_EQ(CommitNodeProperties(*slave, {"", "002", "", "", "", EdsFile("TARN_SD200.eds")}).result,
+              NodeCommitResult::Ok);
+    // The old device's entry was given back and the new one set up.
+    EXPECT_NE(master->FindNode(0x1F81, 2)->GetValue(), master->FindNode(0x1F81, 2)->GetDefaultValue());
+    EXPECT_EQ(model.GetMasterDevice(), master);
+}
