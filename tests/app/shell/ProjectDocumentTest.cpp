@@ -7,6 +7,7 @@
 
 #include "Archive.h"
 #include "CanOpen4Doc.h"
+#include "ChildProcess.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "LogView.h"
@@ -241,6 +242,19 @@ void ProjectDocumentTest::failedSaveKeepsOldFile()
     QVERIFY(doc->IsModified());
     QCOMPARE(QString::fromStdString(doc->GetPathName()), path);
     QCOMPARE(ReadBytes(path), old);
+
+    // Saving over the project itself fails part-way (the file system lets
+    // no file grow past the old project's size): the old bytes stay, no
+    // temporary file is left, and the project is still modified.
+    const QStringList namesBefore = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    const int status = RunInChild([&] {
+        if (!LimitFileSize(static_cast<rlim_t>(old.size()))) return 2;
+        const bool saved = doc->DoSave(path.toStdString());
+        return !saved && doc->IsModified() && m_boxes->shown.size() == 2 ? 0 : 1;
+    });
+    QCOMPARE(status, 0);
+    QCOMPARE(ReadBytes(path), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), namesBefore);
 
     // A failed save answering the close prompt keeps the project open.
     m_boxes->Answer(IDYES);
