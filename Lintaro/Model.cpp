@@ -24,6 +24,15 @@ CModel::CModel(const char* path) : path(path ? path : "")
     fileRead = ParseFile();
 }
 
+void CModel::Clear()
+{
+    moduleTable.RemoveAll();
+    textTable.RemoveAll();
+    parameterTable.RemoveAll();
+    header = ModuleFileHeader{};
+    keywordCount = 52;
+}
+
 CModel::~CModel()
 {
     moduleTable.RemoveAll();

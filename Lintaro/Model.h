@@ -42,11 +42,15 @@ protected:
     int AssignParam(std::string line, const char* keyword, int& field, int def);
     int AssignParam(std::string line, const char* keyword, std::string& field, const std::string& def);
     int AssignText(std::string& line);
+    // 1; 0 when the line's bit numbers lie outside 0 to 7 (the definition is
+    // then not to be kept).
     int AssignParamData(std::string line, CParameter* param);
     int AssignModulePrmData(std::string line, CModule* module);
     int AssignModulePrmConst(std::string line, CModule* module);
     int AssignModulePrmExt(std::string line, CModule* module, int ref);
     CModule* GetModuleByName(const std::string& name);
+    // Empties the model, as a file that cannot be read leaves it.
+    void Clear();
 
     // The modules that GetModuleData and SetActualValues act on, in walking
     // order: those named exactly name when there are any, otherwise those

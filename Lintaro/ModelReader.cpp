@@ -17,6 +17,10 @@ namespace {
 // Offsets in the reference table are 16 bits wide, so no module can use more
 // bytes than this; a longer length line is not a usable length.
 constexpr int kMaxModuleBytes = 0x10000;
+// Modules are numbered by 16 bits: a file cannot hold more than this.
+constexpr int kMaxModules = 0x10000;
+// Bit fields lie within one byte.
+constexpr int kLastBit = 7;
 
 struct HeaderKeyword {
     const char* keyword;
@@ -117,6 +121,7 @@ int CModel::ParseFile()
     std::unique_ptr<CParamText> text;
     std::unique_ptr<CParameter> param;
     bool paramIdRead = false;
+    bool paramRefused = false;
     std::unique_ptr<CModule> module;
     int moduleCounter = 0;
     int refCounter = 0;
@@ -186,12 +191,14 @@ int CModel::ParseFile()
             int id = 0;
             paramIdRead = at < key.size() && key[at] == '=' && lintaro::ScanInt(key, ++at, id);
             if (paramIdRead) param->SetId(id);
+            paramRefused = false;
             continue;
         }
         if (param) {
             if (StartsWith(key, "ENDEXTUSERPRMDATA")) {
-                // A definition without a readable number cannot be referred to.
-                if (paramIdRead) {
+                // A definition without a readable number cannot be referred
+                // to; one whose last type line was refused is not kept.
+                if (paramIdRead && !paramRefused) {
                     const auto id = static_cast<std::uint16_t>(param->GetId());
                     parameterTable.SetAt(id, std::move(param));
                 }
@@ -199,12 +206,18 @@ int CModel::ParseFile()
             } else if (StartsWith(key, "PRM_TEXT_REF")) {
                 param->SetTextRef(GetIntValue(line, -1));
             } else {
-                AssignParamData(line, param.get());
+                paramRefused = AssignParamData(line, param.get()) == 0;
             }
         }
 
         // Modules.
         if (StartsWith(key, "MODULE")) {
+            if (moduleCounter >= kMaxModules) {
+                // One more module would take the number of the first: the
+                // file is refused as a whole, as one that cannot be read.
+                Clear();
+                return 0;
+            }
             module = std::make_unique<CModule>(this);
             module->name = GetStringValue(line, "");
             module->index = moduleCounter++;
@@ -307,13 +320,24 @@ int CModel::AssignParamData(std::string line, CParameter* param)
             const std::string bits = word.substr(open + 1, close - open - 1);
             std::size_t at = 0;
             const std::size_t dash = bits.find('-');
+            bool fromRead = false;
+            bool toRead = false;
             if (dash != std::string::npos && dash >= 1) {
-                if (lintaro::ScanInt(bits, at, bitFrom) && at < bits.size() && bits[at] == '-') {
+                fromRead = lintaro::ScanInt(bits, at, bitFrom);
+                if (fromRead && at < bits.size() && bits[at] == '-') {
                     ++at;
-                    lintaro::ScanInt(bits, at, bitTo);
+                    toRead = lintaro::ScanInt(bits, at, bitTo);
                 }
             } else {
-                lintaro::ScanInt(bits, at, bitFrom);
+                fromRead = lintaro::ScanInt(bits, at, bitFrom);
+            }
+            // A field lies within its one byte: a bit number outside 0 to 7
+            // cannot be stored or computed with, so the definition is refused.
+            if ((fromRead && (bitFrom < 0 || bitFrom > kLastBit)) || (toRead && (bitTo < 0 || bitTo > kLastBit))) {
+                param->SetDefValue(def, min, max, -1, -1);
+                param->SetHasLimits(false);
+                param->SetType(MOD_BIT);
+                return 0;
             }
         }
     }
@@ -367,6 +391,9 @@ int CModel::AssignModulePrmExt(std::string line, CModule* module, int ref)
 {
     int offset = 0;
     if (!lintaro::ScanKeywordIndex(Normalized(line), "EXT_USER_PRM_DATA_REF", offset)) return 0;
+    // The offset is kept in 16 bits: a larger one would wrap onto another
+    // byte of the module, so such a line is no reference.
+    if (offset < 0 || offset >= kMaxModuleBytes) return 0;
     const DWORD id = ParseNumber(GetStringValue(line, ""));
     // The id is added, so an id above 65535 carries into the offset.
     module->refTable.SetAt(static_cast<std::uint16_t>(ref), static_cast<std::uint32_t>(offset) * 65536u + id);

@@ -44,13 +44,11 @@ TEST(ModuleBytes, EveryType)
         {"BitArea(4-7) 0 0-15", {0, 0, 0, 0xA5}, 3, 0xA, 0x13, {0, 0, 0, 0x35}},
         {"BitArea(0-1) 0 0-3", {0, 0, 0xFF}, 2, 3, 0, {0, 0, 0xFC}},
         {"BitArea(1-2) 0 0-3", {0, 0, 0x00}, 2, 0, -1, {0, 0, 0x06}},
-        {"BitArea(6-9) 0 0-3", {0, 0, 0xC0}, 2, 3, 1, {0, 0, 0x40}},
         {"Bit(3) 1 0-1", {0, 0, 0x00}, 2, 0, 1, {0, 0, 0x08}},
         {"Bit(3) 1 0-1", {0, 0, 0xFF}, 2, 1, 0, {0, 0, 0xF7}},
         {"Bit(3) 1 0-1", {0, 0, 0xFF}, 2, 1, 2, {0, 0, 0xF7}},
         {"Bit(2-4) 0 0-1", {0, 0, 0x10}, 2, 0, 1, {0, 0, 0x14}},
         {"Bit 0 0-1", {0, 0, 0xF0}, 2, 0, 1, {0, 0, 0xF1}},
-        {"Bit(9) 0 0-1", {0, 0, 0xFF}, 2, 0, 0, {0, 0, 0xFF}},
         // Whole bytes, most significant first, no sign extended on reading.
         {"Signed8 0 -128-127", {0, 0, 0xFF}, 2, 255, -128, {0, 0, 0x80}},
         {"Unsigned8 0 0-255", {0, 0, 0x7F}, 2, 127, 0x1FF, {0, 0, 0xFF}},
@@ -75,6 +73,23 @@ TEST(ModuleBytes, EveryType)
         model.Param(2)->SetValue(c.write);
         module->WriteValues();
         EXPECT_EQ(module->GetBytes(), c.after);
+    }
+}
+
+TEST(ModuleBytes, FieldsReachingOutsideTheirByteAreNeitherReadNorWritten)
+{
+    // Such a definition is refused when the file is read: its references
+    // read as missing, and writing leaves every byte as it was.
+    for (const char* typeLine : {"BitArea(6-9) 0 0-3", "Bit(9) 0 0-1"}) {
+        SCOPED_TRACE(typeLine);
+        const Bytes bytes = {0, 0, 0xC5};
+        TempGsd file(OneParameterFile(typeLine, bytes, 2));
+        TestModel model(file.Path());
+        CModule* module = model.Module("M");
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->GetParamValue(2), -1);
+        module->WriteValues();
+        EXPECT_EQ(module->GetBytes(), bytes);
     }
 }
 

@@ -210,6 +210,8 @@ TEST(GsdReader, ReferenceLines)
         "Ext_User_Prm_Data_Ref(2)=5\n"
         "Ext_User_Prm_Data_Ref=6\n"  // no offset: not a reference
         "Ext_User_Prm_Data_Ref( 0x3 ) = 0x10007\n"
+        "Ext_User_Prm_Data_Ref(65536)=8\n"  // beyond a 16-bit offset: not a reference
+        "Ext_User_Prm_Data_Ref(-1)=9\n"     // likewise
         "EndModule\n");
     TestModel model(file.Path());
     CModule* m = model.Module("M");
@@ -219,6 +221,75 @@ TEST(GsdReader, ReferenceLines)
     EXPECT_EQ(*m->GetRefTable().Lookup(1), 2u * 65536 + 5);
     // An id above 65535 carries into the offset.
     EXPECT_EQ(*m->GetRefTable().Lookup(2), 3u * 65536 + 0x10007);
+}
+
+TEST(GsdReader, BitNumbersOutsideTheByteRefuseTheDefinition)
+{
+    const struct {
+        const char* typeLine;
+        bool kept;
+        int bitFrom;
+        int bitTo;
+    } cases[] = {
+        {"Bit(7) 0 0-1", true, 7, 8},
+        {"BitArea(0-7) 0 0-255", true, 0, 7},
+        {"Bit(8) 0 0-1", false, 0, 0},
+        {"Bit(2147483647) 0 0-1", false, 0, 0},
+        {"t(2147483647)", false, 0, 0},
+        {"BitArea(4-9) 0 0-3", false, 0, 0},
+        {"BitArea(4294967295-5) 0 0-3", false, 0, 0},
+        {"Bit(-1) 0 0-1", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typeLine);
+        TempGsd file(std::string("ExtUserPrmData=1 \"P\"\n") + c.typeLine + "\nEndExtUserPrmData\n");
+        TestModel model(file.Path());
+        EXPECT_EQ(model.FileRead(), 1);
+        CParameter* p = model.Param(1);
+        ASSERT_EQ(p != nullptr, c.kept);
+        if (!p) continue;
+        EXPECT_EQ(p->GetBitFrom(), c.bitFrom);
+        EXPECT_EQ(p->GetBitTo(), c.bitTo);
+    }
+
+    // A later type line decides, as always: a good one after a refused one
+    // keeps the definition.
+    TempGsd later("ExtUserPrmData=2 \"P\"\nBit(99) 0 0-1\nBit(1) 0 0-1\nEndExtUserPrmData\n");
+    TestModel model(later.Path());
+    ASSERT_NE(model.Param(2), nullptr);
+    EXPECT_EQ(model.Param(2)->GetBitFrom(), 1);
+}
+
+TEST(GsdReader, HugeBitNumberInATinyFileIsReadWithoutOverflow)
+{
+    // 28 bytes: an unfinished definition whose type word names bit 2^31 - 1.
+    TestModel model(FixturePath("bit_overflow.gsd").c_str());
+    EXPECT_EQ(model.FileRead(), 1);
+    EXPECT_EQ(model.ParameterCount(), 0u);
+}
+
+TEST(GsdReader, MoreModulesThanTheirNumberingHoldsRefuseTheFile)
+{
+    auto modules = [](int count) {
+        std::string text = "Vendor_Name=\"V\"\nExtUserPrmData=1 \"P\"\nUnsigned8 0 0-1\nEndExtUserPrmData\n";
+        for (int i = 0; i < count; ++i) text += "Module=\"M" + std::to_string(i) + "\" 1\nEndModule\n";
+        return text;
+    };
+    TempGsd full(modules(0x10000));
+    TestModel all(full.Path());
+    EXPECT_EQ(all.FileRead(), 1);
+    EXPECT_EQ(all.ModuleCount(), 0x10000u);
+    ASSERT_NE(all.Module("M0"), nullptr);  // not replaced by a later module
+    EXPECT_EQ(all.Module("M0")->GetIndex(), 0);
+
+    // One more would take the number of the first.
+    TempGsd over(modules(0x10001));
+    TestModel refused(over.Path());
+    EXPECT_EQ(refused.FileRead(), 0);
+    EXPECT_EQ(refused.ModuleCount(), 0u);
+    EXPECT_EQ(refused.ParameterCount(), 0u);
+    EXPECT_EQ(refused.Header().vendorName, "");
+    EXPECT_EQ(refused.KeywordCount(), 52);
 }
 
 TEST(GsdReader, TextListLines)

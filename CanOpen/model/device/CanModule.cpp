@@ -20,6 +20,37 @@ void ReportLeftoverKeys(const EdsKeyList& keys, const std::string& section, cons
     for (const auto& [key, unused] : keys) GetLogView().AddMessage(IDS_UNKNOWN_MODULE_ENTRY, file, 0, key, section);
 }
 
+// The numbers n from 1 to lines for which the section has a key "LINEn"
+// (written as the reader asks for it: decimal, no leading zero), ascending.
+std::vector<int> CommentLinesPresent(const EdsKeyList& keys, int lines)
+{
+    std::vector<int> present;
+    const std::string prefix = "LINE";
+    for (auto it = keys.lower_bound(prefix); it != keys.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+         ++it) {
+        const std::string digits = it->first.substr(prefix.size());
+        if (digits.empty() || digits.size() > 5 || digits[0] == '0' ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const int n = std::stoi(digits);
+        if (n <= lines) present.push_back(n);
+    }
+    std::sort(present.begin(), present.end());
+    return present;
+}
+
+// The smallest positive number not in the ascending list.
+int FirstMissing(const std::vector<int>& ascending)
+{
+    int expected = 1;
+    for (const int n : ascending) {
+        if (n != expected) break;
+        ++expected;
+    }
+    return expected;
+}
+
 std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with)
 {
     const size_t p = text.find(what);
@@ -119,12 +150,24 @@ void CCanModule::LoadModuleSections(CCanDevice* device, int moduleNo, const std:
     const std::string commentSection = prefix + "Comments";
     ReadSectionKeys(commentSection, &keys, edsPath);
     const int lines = std::min(ReadIniInt(commentSection, "LINES", 0, edsPath, &keys, ENTRY_REQUIRED), kMaxCommentLines);
-    for (int i = 1; i <= lines; ++i) {
-        const std::string key = "LINE" + std::to_string(i);
-        const bool present = keys.count(key) != 0;
-        std::string text = ReadIniString(commentSection, key, "", 243, edsPath, &keys, ENTRY_OPTIONAL);
-        if (present) m_comments[static_cast<WORD>(i)] = std::move(text);
+    // Only the lines the section holds are read: a count of 65535 over an
+    // empty section must cost no more than the section itself. A count
+    // beyond what the section holds is reported once, for the first line
+    // missing.
+    auto readLine = [&](int i) {
+        return ReadIniString(commentSection, "LINE" + std::to_string(i), "", 243, edsPath, &keys, ENTRY_OPTIONAL);
+    };
+    const std::vector<int> present = CommentLinesPresent(keys, lines);
+    const int missing = FirstMissing(present);
+    bool reported = missing > lines;
+    for (const int i : present) {
+        if (!reported && i > missing) {
+            readLine(missing);
+            reported = true;
+        }
+        m_comments[static_cast<WORD>(i)] = readLine(i);
     }
+    if (!reported) readLine(missing);
     ReportLeftoverKeys(keys, commentSection, edsPath);
 
     LoadModuleObjects(device, m_fixedObjects, prefix + "FixedObjects");

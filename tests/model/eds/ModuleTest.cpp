@@ -1,6 +1,8 @@
 // [SupportedModules] and the sections of each module.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "EdsTestFile.h"
 #include "LogCapture.h"
 
@@ -112,17 +114,52 @@ TEST(Modules, MissingRequiredEntriesRejectTheFile)
     }
 }
 
-TEST(Modules, AHugeLineCountIsBoundedByTheLineNumbering)
+TEST(Modules, ALineCountBeyondTheSectionIsReportedOnceForTheFirstMissingLine)
 {
-    const std::string sections =
-        "[SupportedModules]\nNrOfEntries=1\n[M1ModuleInfo]\nProductName=A\n[M1Comments]\nLines=2000000000\n"
-        "Line1=x\n";
+    struct Case {
+        const char* name;
+        std::string comments;
+        std::map<WORD, std::string> read;
+        std::vector<std::string> problems;
+    };
+    const std::vector<Case> cases = {
+        {"huge count, one line", "Lines=2000000000\nLine1=x\n", {{1, "x"}},
+         {"Entry LINE2 in section M1Comments not found."}},
+        {"gap", "Lines=4\nLine1=a\nLine3=c\nLine4=d\n", {{1, "a"}, {3, "c"}, {4, "d"}},
+         {"Entry LINE2 in section M1Comments not found."}},
+        {"lines past the count are left over", "Lines=1\nLine1=a\nLine2=b\n", {{1, "a"}},
+         {"Unknown or not used entry LINE2 in section M1Comments ."}},
+        {"a leading zero is not the line", "Lines=1\nLine01=a\n", {},
+         {"Entry LINE1 in section M1Comments not found.", "Unknown or not used entry LINE01 in section M1Comments ."}},
+        {"all there", "Lines=2\nLine2=b\nLine1=a\n", {{1, "a"}, {2, "b"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sections =
+            "[SupportedModules]\nNrOfEntries=1\n[M1ModuleInfo]\nProductName=A\n[M1Comments]\n" + c.comments;
+        LogCapture log;
+        CCanDevice device;
+        ASSERT_EQ(ImportCode(device, WriteEds(MinimalEds(sections))), 0);
+        EXPECT_EQ(Problems(log), c.problems);
+        ASSERT_EQ(device.GetModules().size(), 1u);
+        EXPECT_EQ(device.GetModules().begin()->second->GetComments(), c.read);
+    }
+}
+
+TEST(Modules, TenModulesAnnouncingEveryCommentLineImportQuickly)
+{
     LogCapture log;
     CCanDevice device;
-    ASSERT_EQ(ImportCode(device, WriteEds(MinimalEds(sections))), 0);
-    const auto problems = Problems(log);
-    ASSERT_EQ(problems.size(), 0xFFFEu);
-    EXPECT_EQ(problems.back(), "Entry LINE65535 in section M1Comments not found.");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(ImportCode(device, FixtureEds("comment_lines.eds")), 0);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    std::vector<std::string> expected;
+    for (int m = 1; m <= 10; ++m) expected.push_back("Entry LINE1 in section M" + std::to_string(m) + "Comments not found.");
+    EXPECT_EQ(Problems(log), expected);
+    EXPECT_EQ(device.GetModules().size(), 10u);
+    // Reading every announced line took seconds; what the file holds takes
+    // milliseconds, even in an instrumented build.
+    EXPECT_LT(elapsed, std::chrono::seconds(1));
 }
 
 TEST(Modules, CopiesShareTheEntriesOfTheirSource)
