@@ -116,11 +116,9 @@ void Announce(FileView& view, const CCanOpen3Model& model)
     }
 }
 
-void BM_PdoListFillSampleNetwork(benchmark::State& state)
+// Times announcing model to a PDO list.
+void FillPdoList(benchmark::State& state, CCanOpen3Model& model)
 {
-    App();
-    CCanOpen3Model model;
-    samplenet::BuildFullNetwork(model);
     GetLogView().Flush();
     BenchProjects projects(model);
     FileView view;
@@ -128,7 +126,16 @@ void BM_PdoListFillSampleNetwork(benchmark::State& state)
     view.OnInitialUpdate();
     for (auto _ : state) Announce(view, model);
     state.counters["devices"] = model.GetDeviceCount();
+    state.counters["pdos_per_device"] = static_cast<double>(model.GetDevices().back()->GetPdoCount());
     state.counters["items"] = CountItems(view);
+}
+
+void BM_PdoListFillSampleNetwork(benchmark::State& state)
+{
+    App();
+    CCanOpen3Model model;
+    samplenet::BuildFullNetwork(model);
+    FillPdoList(state, model);
 }
 BENCHMARK(BM_PdoListFillSampleNetwork)->Unit(benchmark::kMillisecond);
 
@@ -204,14 +211,7 @@ void BM_PdoListFill127DevicesWith32Pdos(benchmark::State& state)
         model.AppendChild(std::move(device));
     }
     std::filesystem::remove(file);
-    GetLogView().Flush();
-    BenchProjects projects(model);
-    FileView view;
-    view.Create();
-    view.OnInitialUpdate();
-    for (auto _ : state) Announce(view, model);
-    state.counters["pdos_per_device"] = static_cast<double>(model.GetDevices().front()->GetPdoCount());
-    state.counters["items"] = CountItems(view);
+    FillPdoList(state, model);
 }
 BENCHMARK(BM_PdoListFill127DevicesWith32Pdos)->Unit(benchmark::kMillisecond);
 

@@ -316,35 +316,36 @@ void ProjectPaneBase::SetupStateImages()
 
 void ProjectPaneBase::OnStateImageClicked(QTreeWidgetItem*) {}
 
+bool ProjectPaneBase::OnStateImage(const QMouseEvent* event) const
+{
+    const QPoint at = event->position().toPoint();
+    return event->button() == Qt::LeftButton && HitsStateImage(itemAt(at), at);
+}
+
+// A press or double click on a state image neither selects nor starts an
+// edit; the release decides.
 void ProjectPaneBase::mousePressEvent(QMouseEvent* event)
 {
-    // A press on a state image neither selects nor starts an edit; the
-    // release decides.
-    QTreeWidgetItem* item = itemAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && HitsStateImage(item, event->position().toPoint())) {
+    if (OnStateImage(event))
         event->accept();
-        return;
-    }
-    QTreeWidget::mousePressEvent(event);
+    else
+        QTreeWidget::mousePressEvent(event);
 }
 
 void ProjectPaneBase::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTreeWidgetItem* item = itemAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && HitsStateImage(item, event->position().toPoint())) {
-        event->accept();
-        OnStateImageClicked(item);
+    if (!OnStateImage(event)) {
+        QTreeWidget::mouseReleaseEvent(event);
         return;
     }
-    QTreeWidget::mouseReleaseEvent(event);
+    event->accept();
+    OnStateImageClicked(itemAt(event->position().toPoint()));
 }
 
 void ProjectPaneBase::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QTreeWidgetItem* item = itemAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && HitsStateImage(item, event->position().toPoint())) {
+    if (OnStateImage(event))
         event->accept();
-        return;
-    }
-    QTreeWidget::mouseDoubleClickEvent(event);
+    else
+        QTreeWidget::mouseDoubleClickEvent(event);
 }

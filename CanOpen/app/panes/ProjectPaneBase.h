@@ -106,6 +106,8 @@ protected:
     void SetupStateImages();
     // A click on the state image of an item; the base does nothing.
     virtual void OnStateImageClicked(QTreeWidgetItem* item);
+    // Whether event is a left button on an item's state image.
+    bool OnStateImage(const QMouseEvent* event) const;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 // Connected PDO tree and the EDS View through the model's messages and the
 // notifications; the disconnect question on a click; stale items after an EDS
 // re-import; screenshots of each tree with a network from the sample library.
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
@@ -109,6 +110,10 @@ private:
     CCanOpen3Model& Model() const { return *m_doc->GetModel(); }
     // Node 1 PLC, nodes 5 and 12 DIO16, node 20 AIO4, node 30 SD200.
     void BuildNetwork();
+    // The network and node 6 (DIO16), with two connections as a saved
+    // project holds them (5 to 12 on 0x182, 6 to 30 on 0x181), announced as
+    // on activation.
+    void BuildTwoSavedConnections();
     // Connects node 5's first transmit PDO with the first receive PDOs of
     // the given nodes through the model.
     DWORD Connect(std::initializer_list<int> consumers);
@@ -203,6 +208,17 @@ void WorkspacePanesTest::pdoListListsDevicesByNodeId()
     auto removed = Model().RemoveChild(seventh);
     QVERIFY(removed != nullptr);
     QCOMPARE(TopTexts(List()), QStringList({"2-TARN SD200", "10-TARN DIO16"}));
+
+    // A label can be edited in place, but keeps its text.
+    QTreeWidgetItem* two = List()->topLevelItem(0);
+    ShowWorkspace(1);
+    List()->setCurrentItem(two);
+    List()->editItem(two);
+    auto* editor = List()->findChild<QLineEdit*>();
+    QVERIFY(editor != nullptr);
+    editor->setText("renamed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(two->text(0), QString("2-TARN SD200"));
 
     // The same device announced twice is listed once.
     List()->OnAppMessage(WM_DEVICE_ADDED, 0, reinterpret_cast<std::intptr_t>(Model().FindDevice(2)));
@@ -353,14 +369,18 @@ void WorkspacePanesTest::staleItemAfterReimportAsksNothing()
     QVERIFY(FindTop(List(), "5-TARN DIO16") != nullptr);
 }
 
-void WorkspacePanesTest::connectedPdoGroupsByCobId()
+void WorkspacePanesTest::BuildTwoSavedConnections()
 {
     BuildNetwork();
     QVERIFY(AddDevice(Model(), "TARN_DIO16.eds", 6, nullptr) != nullptr);
-    // Two connections saved in a project, announced on activation.
     ConnectFirstPdos(*Model().FindDevice(5), *Model().FindDevice(12), 0x182);
     ConnectFirstPdos(*Model().FindDevice(6), *Model().FindDevice(30), 0x181);
     m_doc->RefreshPanes(false);
+}
+
+void WorkspacePanesTest::connectedPdoGroupsByCobId()
+{
+    BuildTwoSavedConnections();
     QCOMPARE(TopTexts(Connections()), QStringList({"0x181", "0x182"}));
     QTreeWidgetItem* node = Connections()->topLevelItem(1);
     QCOMPARE(ProjectPaneBase::StateOf(node), kCheckedState);
@@ -441,11 +461,7 @@ void WorkspacePanesTest::refusedConnectionKeepsLiveNode()
 
 void WorkspacePanesTest::deletedDeviceLeavesConnectedPdo()
 {
-    BuildNetwork();
-    QVERIFY(AddDevice(Model(), "TARN_DIO16.eds", 6, nullptr) != nullptr);
-    ConnectFirstPdos(*Model().FindDevice(5), *Model().FindDevice(12), 0x182);
-    ConnectFirstPdos(*Model().FindDevice(6), *Model().FindDevice(30), 0x181);
-    m_doc->RefreshPanes(false);
+    BuildTwoSavedConnections();
     QCOMPARE(Connections()->topLevelItemCount(), 2);
     m_app->GetNotifyMngr().Fire(NOTIFY_DEVICE_DELETED, Model().FindDevice(12));
     // Node 12's connection goes with node 5's line in it; the other stays.
