@@ -1,6 +1,7 @@
 #include "DeviceDialogs.h"
 
 #include "CANBParDlg.h"
+#include "CANOpenManagerDlg.h"
 #include "DeviceAccessDlg.h"
 #include "DiagramDialogs.h"
 
@@ -9,4 +10,5 @@ void InstallDeviceDialogs()
     DiagramDialogs& dialogs = GetDiagramDialogs();
     if (!dialogs.deviceAccess) dialogs.deviceAccess = RunDeviceAccessDialog;
     if (!dialogs.plcParameters) dialogs.plcParameters = RunPlcParametersDialog;
+    if (!dialogs.canopenManager) dialogs.canopenManager = RunCanOpenManagerDialog;
 }
