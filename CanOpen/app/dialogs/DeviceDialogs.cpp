@@ -4,6 +4,7 @@
 #include "CANOpenManagerDlg.h"
 #include "DeviceAccessDlg.h"
 #include "DiagramDialogs.h"
+#include "HeartBeatConfigDlg.h"
 
 void InstallDeviceDialogs()
 {
@@ -11,4 +12,5 @@ void InstallDeviceDialogs()
     if (!dialogs.deviceAccess) dialogs.deviceAccess = RunDeviceAccessDialog;
     if (!dialogs.plcParameters) dialogs.plcParameters = RunPlcParametersDialog;
     if (!dialogs.canopenManager) dialogs.canopenManager = RunCanOpenManagerDialog;
+    if (!dialogs.heartbeat) dialogs.heartbeat = RunHeartbeatDialog;
 }
