@@ -41,7 +41,11 @@ void MatrixArea::resizeEvent(QResizeEvent* event)
     m_view.EnsureLayoutNow();
 }
 
-void MatrixArea::scrollContentsBy(int, int) { viewport()->update(); }
+void MatrixArea::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    if (CNavigator* navigator = m_view.GetNavigator()) navigator->PostRefresh();
+}
 
 void MatrixArea::mouseMoveEvent(QMouseEvent* event) { m_view.OnMouseMove(event->position().toPoint()); }
 
@@ -110,6 +114,11 @@ CGridViewEx::CGridViewEx(QWidget* parent) : CView(parent)
         ExpandAll();
         ScheduleRelayout();
     });
+
+    m_navigator = new CNavigator(this, this);
+    OnCommand(
+        cmd::ID_VIEW_NAVIGATOR, [this] { m_navigator->setVisible(!m_navigator->isVisible()); },
+        [this](CCmdUI& ui) { ui.checked = m_navigator->isVisible(); });
 }
 
 CGridViewEx::~CGridViewEx() = default;
@@ -145,8 +154,13 @@ void CGridViewEx::OnActivateView(bool activate)
         if (CCanOpen4Doc* doc = GetDocument()) doc->SendMessage(WM_SELECT_PANE_TAB, 1, 0);
     } else {
         ClearHover();
+        if (m_navigator) m_navigator->hide();
     }
 }
+
+QSize CGridViewEx::NavClientSize() const { return m_area->viewport()->size(); }
+
+void CGridViewEx::NavRepaint() { m_area->viewport()->repaint(); }
 
 void CGridViewEx::ScheduleRelayout()
 {
@@ -162,7 +176,10 @@ void CGridViewEx::ScheduleRelayout()
 
 void CGridViewEx::EnsureLayoutNow()
 {
-    if (IsLayoutDirty()) RecalcLayout(&m_surface);
+    if (IsLayoutDirty()) {
+        RecalcLayout(&m_surface);
+        if (m_navigator) m_navigator->PostRefresh();
+    }
     UpdateScrollSizes();
 }
 
@@ -245,7 +262,7 @@ void CGridViewEx::OnMouseMove(QPoint at)
     QSTableCell* row = nullptr;
     HitTest(at.x(), at.y(), m_surface, column, row, 0);
     if (!IsCrossing(column, row)) column = row = nullptr;
-    SetHotCells(column, row);
+    if (SetHotCells(column, row) && m_navigator) m_navigator->PostRefresh();
     m_cursor = at;
     m_hoverText.clear();
     m_hoverTimer.start();
@@ -286,6 +303,7 @@ void CGridViewEx::OnLeftDown(QPoint at, bool ctrl)
         ScheduleRelayout();
         return;
     }
+    if (!hit && m_navigator) m_navigator->PostRefresh();
     if (!hit || !IsCrossing(column, row)) return;
     if (ctrl) {
         ToggleLink(row, column);

@@ -7,9 +7,11 @@
 #include <QAbstractScrollArea>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 
 #include "MatrixTable.h"
+#include "Navigator.h"
 #include "QSViewport.h"
 #include "View.h"
 
@@ -35,7 +37,7 @@ private:
     CGridViewEx& m_view;
 };
 
-class CGridViewEx : public CView, public MatrixTable {
+class CGridViewEx : public CView, public MatrixTable, public INavigatorOwner {
     Q_OBJECT
 public:
     static constexpr int kHoverMs = 800;
@@ -72,6 +74,14 @@ public:
     void OnHoverTick();
     void ClearHover();
 
+    CNavigator* GetNavigator() const { return m_navigator.data(); }
+    // INavigatorOwner
+    QSize NavClientSize() const override;
+    QPoint NavScrollPosition() const override { return GetScrollPosition(); }
+    void NavScrollBy(int dx, int dy) override { ScrollBy(dx, dy); }
+    void NavRepaint() override;
+    QSTable& NavTable() override { return *this; }
+
 private:
     void UpdateScrollSizes();
     // Relayout is deferred to the next turn, once however many hints came.
@@ -80,6 +90,7 @@ private:
     bool IsCrossing(QSTableCell* column, QSTableCell* row) const { return column != nullptr && row != nullptr; }
 
     MatrixArea* m_area;
+    QPointer<CNavigator> m_navigator;
     QSViewport m_surface;
     QPixmap m_collapsedBox;
     QPixmap m_expandedBox;

@@ -47,6 +47,7 @@ constexpr UINT ID_PDO_NONE = 32845;
 constexpr UINT ID_COMM_OBJECTS = 32846;
 constexpr UINT ID_COLLAPSE_ALL = 32834;
 constexpr UINT ID_EXPAND_ALL = 32835;
+constexpr UINT ID_VIEW_NAVIGATOR = 32870;  // shows or hides the matrix navigator
 constexpr UINT ID_SHOW_PDOS = 32837;
 constexpr UINT ID_SHOW_MAPPED = 32838;
 constexpr UINT ID_SHOW_COMM = 32839;

@@ -1,0 +1,145 @@
+// The navigator window over a stand-in matrix: it hides instead of closing,
+// ignores Enter and Escape, fades only while shown, draws the overview into
+// a buffer no larger than the overview, and never writes the setting.
+#include <QDir>
+#include <QSettings>
+#include <QTest>
+
+#include "Navigator.h"
+#include "QSTable.h"
+#include "ShellTestSupport.h"
+
+namespace {
+
+class Table : public QSTable {
+public:
+    TColor GetCrossingColor(QSTableCell*, QSTableCell*) override { return 0; }
+    void OnRowHeaderBox(QSTableCell*) override {}
+    void OnColumnHeaderBox(QSTableCell*) override {}
+};
+
+class Owner : public INavigatorOwner {
+public:
+    QSize NavClientSize() const override { return {816, 600}; }
+    QPoint NavScrollPosition() const override { return scroll; }
+    void NavScrollBy(int dx, int dy) override { scroll += QPoint(dx, dy); }
+    void NavRepaint() override { ++repaints; }
+    QSTable& NavTable() override { return table; }
+
+    Table table;
+    QSViewport surface;
+    QPoint scroll;
+    int repaints = 0;
+};
+
+void Fill(Owner& owner, int columns, int rows)
+{
+    QSTableCell* c = owner.table.AddColumnCell("C", nullptr, nullptr);
+    QSTableCell* r = owner.table.AddRowCell("R", nullptr, nullptr);
+    for (int i = 0; i < columns; ++i) owner.table.AddColumnCell("c", nullptr, c);
+    for (int i = 0; i < rows; ++i) owner.table.AddRowCell("r", nullptr, r);
+    owner.table.RecalcLayout(&owner.surface);
+}
+
+}  // namespace
+
+class NavigatorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        settings = std::make_unique<TempSettings>();
+        QSFaderEngine::SetAvailableForTests(true);
+    }
+    void cleanup()
+    {
+        QSFaderEngine::SetAvailableForTests(std::nullopt);
+        settings.reset();
+    }
+
+    void closeBoxHidesAndKeysAreSwallowed()
+    {
+        Owner owner;
+        Fill(owner, 60, 40);
+        QWidget parent;
+        auto* nav = new CNavigator(&owner, &parent);
+        QVERIFY(!nav->isVisible());
+        QVERIFY(!nav->IsTimerActive());
+        nav->show();
+        QVERIFY(nav->IsTimerActive());
+        QTest::keyClick(nav, Qt::Key_Escape);
+        QTest::keyClick(nav, Qt::Key_Return);
+        QVERIFY(nav->isVisible());
+        nav->close();
+        QVERIFY(!nav->isVisible());
+        QVERIFY(!nav->IsTimerActive());
+        QCOMPARE(owner.repaints, 1);
+        nav->show();  // it was hidden, not destroyed
+        QVERIFY(nav->isVisible());
+    }
+
+    void fadesToTheSettingAndIsOpaqueUnderTheMouse()
+    {
+        QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue("Navigator/Transparency", 300);
+        Owner owner;
+        Fill(owner, 10, 10);
+        QWidget parent;
+        CNavigator nav(&owner, &parent);
+        nav.show();
+        QVERIFY(qAbs(nav.windowOpacity() - 50 / 255.0) < 0.01);  // 300 reads as 44, used as 50
+        QCursor::setPos(nav.frameGeometry().center());
+        nav.Tick();
+        if (nav.frameGeometry().contains(QCursor::pos())) QVERIFY(qAbs(nav.windowOpacity() - 200 / 255.0) < 0.01);
+    }
+
+    void overviewIsDrawnScaledAndOnlyWhenNeeded()
+    {
+        Owner owner;
+        Fill(owner, 4000, 4000);  // 80,000 x 80,000 pixels
+        QWidget parent;
+        CNavigator nav(&owner, &parent);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        nav.RefreshNow();
+        const TSize overview = nav.Overview()->Geometry().overview;
+        QVERIFY(overview.cx > 0 && overview.cx <= 408);
+        nav.Overview()->repaint();
+        const QImage& buffer = nav.Overview()->Surface().GetBuffer();
+        QVERIFY(buffer.width() <= overview.cx && buffer.height() <= overview.cy);
+        const int drawn = nav.Overview()->OverviewDrawCount();
+        QVERIFY(drawn >= 1);
+        nav.Overview()->repaint();
+        QCOMPARE(nav.Overview()->OverviewDrawCount(), drawn);
+
+        // Dragging inside the frame scrolls the owner by the scale.
+        const TRect frame = nav.Overview()->Geometry().frame;
+        const QPoint start(frame.left + 2, frame.top + 2);
+        QTest::mousePress(nav.Overview(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(nav.Overview(), start + QPoint(10, 0));
+        QTest::mouseRelease(nav.Overview(), Qt::LeftButton, {}, start + QPoint(10, 0));
+        const float scale = nav.Overview()->Geometry().scale;
+        QCOMPARE(owner.scroll.x(), static_cast<int>(10 / scale));
+        QDir().mkpath(QStringLiteral(DORVANE_BINARY_DIR "/screenshots"));
+        nav.grab().save(QStringLiteral(DORVANE_BINARY_DIR "/screenshots/navigator.png"));
+    }
+
+    void destroyingNeverWritesTheSetting()
+    {
+        QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue("Navigator/Transparency", 90);
+        Owner owner;
+        {
+            QWidget parent;
+            CNavigator nav(&owner, &parent);
+            nav.show();
+            QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue("Navigator/Transparency", 120);
+        }
+        QCOMPARE(QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).value("Navigator/Transparency").toInt(),
+                 120);
+    }
+
+private:
+    std::unique_ptr<TempSettings> settings;
+};
+
+QTEST_MAIN(NavigatorTest)
+#include "NavigatorTest.moc"
