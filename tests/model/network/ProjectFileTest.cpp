@@ -121,6 +121,18 @@ void FillTarget(CCanOpen3Model& target)
     target.description = "untouched";
 }
 
+// The program's log settings come back whatever happens in a test.
+struct KeepLogSettings {
+    KeepLogSettings() { mode = GetLogSettings(path, extension); }
+    ~KeepLogSettings()
+    {
+        RecordingAppEvents quiet;
+        SetLogSettings(mode, path, extension);
+    }
+    int mode = 0;
+    std::string path, extension;
+};
+
 class ProjectFileTest : public ::testing::Test {
 protected:
     LogCapture log;
@@ -288,17 +300,7 @@ TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFileAsItWas)
 
 TEST_F(ProjectFileTest, SaveWritesTheHeaderWithTheLogSettings)
 {
-    // The program's settings come back whatever happens here.
-    struct KeepLogSettings {
-        KeepLogSettings() { mode = GetLogSettings(path, extension); }
-        ~KeepLogSettings()
-        {
-            RecordingAppEvents quiet;
-            SetLogSettings(mode, path, extension);
-        }
-        int mode = 0;
-        std::string path, extension;
-    } keep;
+    KeepLogSettings keep;
     RecordingAppEvents events;  // no log file is reopened
     SetLogSettings(2, "/logs/plant.log", "lg");
 
@@ -439,16 +441,7 @@ TEST(ProjectLogExtension, OnlyAPlainExtensionIsUsed)
 // nothing into the files it named; saving writes what the project held.
 TEST_F(ProjectFileTest, ARefusedLogFileIsLoggedAndLeftAlone)
 {
-    struct KeepLogSettings {
-        KeepLogSettings() { mode = GetLogSettings(path, extension); }
-        ~KeepLogSettings()
-        {
-            RecordingAppEvents quiet;
-            SetLogSettings(mode, path, extension);
-        }
-        int mode = 0;
-        std::string path, extension;
-    } keep;
+    KeepLogSettings keep;
     TempFolder folder;
     const std::string ownLog = folder.File("own.log");
     SetLogSettings(1, ownLog, "");
