@@ -292,10 +292,11 @@ TEST(DiagramController, DeletingAGroupAsksOnceAndTakesMembersLinksAndMasterEntri
     d.ctl.OnLButtonDown(400, 900, MK_LBUTTON);
     CCanGroup* empty = dynamic_cast<CCanGroup*>(d.ctl.GetCurrentComponent());
     ASSERT_NE(empty, nullptr);
+    const int emptyId = empty->GetId();
     d.ctl.Select(empty);
     d.ctl.OnDelete();
     EXPECT_TRUE(d.boxes.shown.empty());
-    EXPECT_EQ(d.model.FindGroup(empty->GetId() /* not dereferenced after */), nullptr);
+    EXPECT_EQ(d.model.FindGroup(emptyId), nullptr);
 }
 
 TEST(DiagramController, DeletingSelectedDevicesAsksFirstLastMiddleAndKeepsGroups)
