@@ -69,6 +69,20 @@ void ClassView::InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item)
         insertTopLevelItem(low, item);
 }
 
+void ClassView::RefreshDeviceLines(const CCanDevice& device)
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = topLevelItem(i);
+        for (int c = 0; c < node->childCount(); ++c) {
+            QTreeWidgetItem* line = node->child(c);
+            if (KindOf(line) != PaneItemKind::Pdo || DeviceOf(line) != &device) continue;
+            const CCanPdo* pdo = device.FindPdoByKey(KeyOf(line));
+            if (pdo == nullptr || pdo != ObjectOf(line)) continue;
+            ReplaceChildren(line, BuildConnectedPdo(*pdo, KeyOf(line)));
+        }
+    }
+}
+
 void ClassView::AddPdo(CCanPdo* pdo)
 {
     if (pdo == nullptr || pdo->GetDevice() == nullptr) return;
@@ -103,6 +117,9 @@ std::intptr_t ClassView::OnPdoConnectionChanged(std::uintptr_t connected, CCanPd
             AddPdo(pdo);
         else
             RemovePdo(pdo);
+        // A disconnection rewrites mappings of the device's other PDOs (its
+        // process image) without announcing them.
+        if ((connected & 1) == 0 && pdo != nullptr && pdo->GetDevice() != nullptr) RefreshDeviceLines(*pdo->GetDevice());
     } catch (...) {
         return -3;
     }

@@ -5,6 +5,8 @@
 // disconnects that connection after a question.
 #include "ProjectPaneBase.h"
 
+class CCanDevice;
+
 class ClassView : public ProjectPaneBase {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ protected:
 
 private:
     static bool HoldsPdo(const QTreeWidgetItem* node, const void* pdo);
+    // Rebuilds the lines of every PDO line of device whose mapping changed.
+    void RefreshDeviceLines(const CCanDevice& device);
     // Puts item among the children of parent (the top level when null) in
     // text order, after items with the same text.
     void InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item);

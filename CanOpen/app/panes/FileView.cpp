@@ -146,22 +146,6 @@ void FileView::SortPdoLevel(QTreeWidgetItem* parent)
     });
 }
 
-void FileView::ReplaceLines(QTreeWidgetItem* pdoItem, const CCanPdo& pdo, bool connected)
-{
-    const PaneNode fresh = BuildPdoListPdo(pdo, KeyOf(pdoItem), connected);
-    // Only lines that changed are rewritten, so a repeated message costs
-    // little and an open PDO stays as the user left it.
-    bool same = pdoItem->childCount() == static_cast<int>(fresh.children.size());
-    for (int i = 0; same && i < pdoItem->childCount(); ++i)
-        same = pdoItem->child(i)->text(0).toStdString() == fresh.children[i].text &&
-               OverlayOf(pdoItem->child(i)) == fresh.children[i].overlay;
-    if (same) return;
-    qDeleteAll(pdoItem->takeChildren());
-    QList<QTreeWidgetItem*> lines;
-    for (const PaneNode& line : fresh.children) lines.push_back(MakeItem(line));
-    pdoItem->addChildren(lines);
-}
-
 void FileView::RefreshPdoLines(QTreeWidgetItem* deviceItem, const CCanDevice& device)
 {
     auto refresh = [&](QTreeWidgetItem* parent, bool connected) {
@@ -171,7 +155,7 @@ void FileView::RefreshPdoLines(QTreeWidgetItem* deviceItem, const CCanDevice& de
             if (KindOf(child) != PaneItemKind::Pdo) continue;
             const CCanPdo* pdo = device.FindPdoByKey(KeyOf(child));
             if (pdo == nullptr || pdo != ObjectOf(child)) continue;
-            ReplaceLines(child, *pdo, connected);
+            ReplaceChildren(child, BuildPdoListPdo(*pdo, KeyOf(child), connected));
         }
     };
     for (int i = 0; i < deviceItem->childCount(); ++i) {

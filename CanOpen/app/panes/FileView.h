@@ -38,6 +38,5 @@ private:
     // Rebuilds the lines of every PDO item of the device item: a connection
     // change also rewrites mappings of the device's other PDOs.
     void RefreshPdoLines(QTreeWidgetItem* deviceItem, const CCanDevice& device);
-    void ReplaceLines(QTreeWidgetItem* pdoItem, const CCanPdo& pdo, bool connected);
     void SortPdoLevel(QTreeWidgetItem* parent);
 };

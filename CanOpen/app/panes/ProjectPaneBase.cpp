@@ -263,6 +263,20 @@ QTreeWidgetItem* ProjectPaneBase::MakeItem(const PaneNode& node)
     return item;
 }
 
+void ProjectPaneBase::ReplaceChildren(QTreeWidgetItem* item, const PaneNode& fresh)
+{
+    bool same = item->childCount() == static_cast<int>(fresh.children.size());
+    for (int i = 0; same && i < item->childCount(); ++i)
+        same = item->child(i)->text(0) == ToDisplayText(fresh.children[i].text) &&
+               OverlayOf(item->child(i)) == fresh.children[i].overlay;
+    if (same) return;
+    qDeleteAll(item->takeChildren());
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(fresh.children.size()));
+    for (const PaneNode& child : fresh.children) children.push_back(MakeItem(child));
+    item->addChildren(children);
+}
+
 QRect ProjectPaneBase::StateImageRect(const QTreeWidgetItem* item) const
 {
     if (item == nullptr || StateOf(item) <= 0) return QRect();

@@ -71,6 +71,9 @@ public:
 
     // A new item (with its subtree) showing node; not yet in the tree.
     QTreeWidgetItem* MakeItem(const PaneNode& node);
+    // Gives item the children of fresh when their texts or overlays differ;
+    // unchanged children stay, so a repeated message costs little.
+    void ReplaceChildren(QTreeWidgetItem* item, const PaneNode& fresh);
     // The state images (1-based: state 1 is the first piece of the strip).
     const QVector<QPixmap>& StateImages() const { return m_stateImages; }
     // Whether point (viewport coordinates) lies on item's state image.

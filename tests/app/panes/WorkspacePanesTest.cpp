@@ -95,6 +95,7 @@ private slots:
     void connectedPdoGroupsByCobId();
     void connectedPdoClickRemovesWholeConnection();
     void refusedConnectionKeepsLiveNode();
+    void disconnectRefreshesTheDevicesOtherLines();
     void deletedDeviceLeavesConnectedPdo();
     void edsViewShowsDeviceDictionary();
     void edsViewMouseSelectionAnnouncesDevice();
@@ -457,6 +458,34 @@ void WorkspacePanesTest::refusedConnectionKeepsLiveNode()
     AppSendMessage(WM_PDO_CONNECTION_CHANGED, 0,
                    reinterpret_cast<std::intptr_t>(Model().FindDevice(12)->FindPdo(0x1400, 0)));
     QCOMPARE(Connections()->FindCobIdItem(cobId), nullptr);
+}
+
+void WorkspacePanesTest::disconnectRefreshesTheDevicesOtherLines()
+{
+    BuildNetwork();
+    const DWORD outgoing = Connect({12});
+    QVERIFY(outgoing != 0);
+    // A second connection of node 5: node 1 transmits to it.
+    PdoConnectRequest request;
+    request.transmissionType = 255;
+    request.pdos = {Model().FindDevice(1)->FindPdo(0x1800, 1), Model().FindDevice(5)->FindPdo(0x1400, 0)};
+    for (CCanPdo* pdo : request.pdos) pdo->Backup();
+    QVERIFY(Model().ConnectPdos(request, 0));
+    // A mapping of node 5's transmit PDO changes without a message, as the
+    // process image rewrites it.
+    Model().FindDevice(5)->FindNode(0x1A00, 1)->SetValue("0x60000208");
+    Model().DisconnectPdo(Model().FindDevice(1)->FindPdo(0x1800, 1));
+    const QString line = "01 - 0x6000,02 08 bit";
+    QTreeWidgetItem* listed = FindItem(FindTop(List(), "5-TARN DIO16"), "0x1800 0x" + QString::number(outgoing, 16));
+    QVERIFY(listed != nullptr);
+    QVERIFY(FindItem(listed, line) != nullptr);
+    QTreeWidgetItem* node = Connections()->FindCobIdItem(outgoing);
+    QVERIFY(node != nullptr);
+    QTreeWidgetItem* connected = nullptr;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (node->child(i)->text(0).startsWith("0x1800")) connected = node->child(i);
+    QVERIFY(connected != nullptr);
+    QVERIFY(FindItem(connected, line) != nullptr);
 }
 
 void WorkspacePanesTest::deletedDeviceLeavesConnectedPdo()
