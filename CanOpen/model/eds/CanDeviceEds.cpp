@@ -611,12 +611,19 @@ void CCanDevice::CreateCompactPdo(int n, int direction)
 
 void CCanDevice::BuildPdoList()
 {
-    for (DWORD c = 0x1400; c <= 0x15FF; ++c) {
-        if (FindNode(static_cast<WORD>(c), 0)) AddPdoListEntry(c, static_cast<int>(c - 0x1400), 0);
-    }
-    for (DWORD c = 0x1800; c <= 0x19FF; ++c) {
-        if (FindNode(static_cast<WORD>(c), 0)) AddPdoListEntry(c | 0x10000u, static_cast<int>(c - 0x1800), 1);
-    }
+    // The communication entries present, found by walking the dictionary's
+    // ordered keys over each range rather than asking for every index.
+    auto present = [this](WORD first, WORD last) {
+        std::vector<DWORD> indexes;
+        const auto& nodes = GetNodes();
+        for (auto it = nodes.lower_bound(MakeObjDictKey(first, 0)); it != nodes.end() && KeyIndex(it->first) <= last;
+             ++it) {
+            if (KeySubIndex(it->first) == 0) indexes.push_back(KeyIndex(it->first));
+        }
+        return indexes;
+    };
+    for (const DWORD c : present(0x1400, 0x15FF)) AddPdoListEntry(c, static_cast<int>(c - 0x1400), 0);
+    for (const DWORD c : present(0x1800, 0x19FF)) AddPdoListEntry(c | 0x10000u, static_cast<int>(c - 0x1800), 1);
     m_dictChanged = 1;
     if (m_skipPins) return;
     UpdateTxPins();
