@@ -83,6 +83,12 @@ bool IsWhite(char c)
     return std::isspace(u) != 0;
 }
 
+}  // namespace
+
+bool IsWhiteChar(char c) { return IsWhite(c); }
+
+namespace {
+
 char UpperChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);

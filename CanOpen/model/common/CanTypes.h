@@ -89,6 +89,8 @@ BOOL IsTxMappableAccess(int accessType);
 BOOL IsRxMappableAccess(int accessType);
 int GetDs401IndexClass(WORD index);
 
+// White space as NormalizeString trims it.
+bool IsWhiteChar(char c);
 // Upper-cases, then trims white space, in place; returns the same string.
 std::string& NormalizeString(std::string& text);
 // NormalizeString(a) == NormalizeString(b), without copying either.

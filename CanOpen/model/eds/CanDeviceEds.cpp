@@ -33,19 +33,12 @@ constexpr UINT IDS_INCORRECT_FORMAT = 6232;
 constexpr DWORD kMaxEdsFileSize = 1000000;
 constexpr size_t kMaxLineLength = 255;
 
-bool IsBlank(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-    return std::isspace(u) != 0;
-}
-
 std::string_view Trim(std::string_view text)
 {
     size_t b = 0;
     size_t e = text.size();
-    while (b < e && IsBlank(text[b])) ++b;
-    while (e > b && IsBlank(text[e - 1])) --e;
+    while (b < e && IsWhiteChar(text[b])) ++b;
+    while (e > b && IsWhiteChar(text[e - 1])) --e;
     return text.substr(b, e - b);
 }
 

@@ -1,7 +1,6 @@
 #include "EdsIni.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <memory>
 #include <string_view>
@@ -53,19 +52,12 @@ RawValue MakeRaw(std::optional<std::string_view> value)
     return raw;
 }
 
-bool IsWhite(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-    return std::isspace(u) != 0;
-}
-
 // IsOctalText without a copy: upper-casing changes neither the first "0" nor
 // the length.
 bool IsOctalView(std::string_view text)
 {
-    while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsWhiteChar(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsWhiteChar(text.back())) text.remove_suffix(1);
     return !text.empty() && text[0] == '0' && text.size() <= 11;
 }
 
