@@ -9,16 +9,8 @@
 #include "DisplayText.h"
 #include "LogWindow.h"
 #include "PdoTabView.h"
+#include "ProcView.h"
 #include "StringTable.h"
-
-namespace {
-QWidget* EmptyPage()
-{
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    return page;
-}
-}  // namespace
 
 OutputControlBar::OutputControlBar(QWidget* parent) : QDockWidget(QStringLiteral("Output Window"), parent)
 {
@@ -35,7 +27,7 @@ OutputControlBar::OutputControlBar(QWidget* parent) : QDockWidget(QStringLiteral
     m_logView = new LogWindow(m_tabs);
     m_logView->setObjectName(QStringLiteral("LogWindow%1").arg(kLogWindowId));
     m_tabs->addTab(m_logView, QStringLiteral("Logging"));
-    m_tabs->addTab(EmptyPage(), QStringLiteral("Process Picture"));
+    m_tabs->addTab(new CProcView, QStringLiteral("Process Picture"));
     m_tabs->setCurrentIndex(0);
 }
 
