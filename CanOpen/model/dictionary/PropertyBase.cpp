@@ -1,5 +1,6 @@
 #include "PropertyBase.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -35,6 +36,18 @@ CaptionMap& Captions()
     return map;
 }
 
+// Set once an id's caption is in the map: every property of every entry an
+// import makes then goes without the lock.
+constexpr int kFlaggedIds = 16;
+std::atomic<bool> g_captionLoaded[kFlaggedIds];
+
+bool CaptionLoaded(int id) { return id >= 0 && id < kFlaggedIds && g_captionLoaded[id].load(std::memory_order_acquire); }
+
+void MarkCaptionLoaded(int id)
+{
+    if (id >= 0 && id < kFlaggedIds) g_captionLoaded[id].store(true, std::memory_order_release);
+}
+
 const std::string kEmpty;
 
 }  // namespace
@@ -42,12 +55,14 @@ const std::string kEmpty;
 CPropertyBase::CPropertyBase(int id) : m_id(id)
 {
     const UINT stringId = CaptionStringId(id);
-    if (stringId == 0) return;
+    if (stringId == 0 || CaptionLoaded(id)) return;
     CaptionMap& map = Captions();
     std::lock_guard<std::mutex> lock(map.mutex);
-    if (map.captions.count(id) != 0) return;
-    if (!HasStringId(stringId)) return;
-    map.captions.emplace(id, LoadStringById(stringId));
+    if (map.captions.count(id) == 0) {
+        if (!HasStringId(stringId)) return;
+        map.captions.emplace(id, LoadStringById(stringId));
+    }
+    MarkCaptionLoaded(id);
 }
 
 const std::string& CPropertyBase::GetText() const { return kEmpty; }
