@@ -199,9 +199,14 @@ void CheckSectionKeys(const std::string& section, const std::string& file)
         RejectRepeatedKey(NormalisedKeyNames(section, file), section, file);
         return;
     }
+    // Trimmed once; names of other lengths can never be equal.
+    for (std::string_view& name : names) {
+        while (!name.empty() && IsWhiteChar(name.front())) name.remove_prefix(1);
+        while (!name.empty() && IsWhiteChar(name.back())) name.remove_suffix(1);
+    }
     for (size_t j = 1; j < names.size(); ++j) {
         for (size_t i = 0; i < j; ++i) {
-            if (!NormalizedEqual(names[i], names[j])) continue;
+            if (names[i].size() != names[j].size() || !NormalizedEqual(names[i], names[j])) continue;
             std::string repeated(names[j]);
             GetLogView().AddMessage(6187, file, 0, NormalizeString(repeated), section);
             ThrowCanException(CCanException::EdsRejected);
