@@ -246,6 +246,13 @@ void DiagramController::CancelInsert()
     NotifyStateChanged();
 }
 
+std::unique_ptr<DiagramComponent> DiagramController::TakePendingComponent()
+{
+    std::unique_ptr<DiagramComponent> taken = std::move(pending_);
+    NotifyStateChanged();
+    return taken;
+}
+
 // ---- commands ----
 
 void DiagramController::DeleteComponents(const std::vector<DiagramComponent*>& components)

@@ -93,6 +93,8 @@ public:
     DiagramComponent* FinishInsert(DiagramPoint window) { return PlacePendingCentered(window); }
     // Frees a pending component that never reached the model.
     void CancelInsert();
+    // Hands the pending component over to a caller that places it itself.
+    std::unique_ptr<DiagramComponent> TakePendingComponent();
 
     // ---- commands ----
     // Deletes a set of components. The set may hold a component together

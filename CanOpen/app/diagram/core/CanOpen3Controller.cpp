@@ -8,7 +8,6 @@
 #include "CanOpen3Model.h"
 #include "DiagramDialogs.h"
 #include "MessageBox.h"
-#include "ObjDictNode.h"
 #include "StringTable.h"
 
 namespace {
@@ -16,7 +15,6 @@ namespace {
 constexpr UINT IDS_SELECT_GROUP = 6259;
 constexpr UINT IDS_DELETE_NODE = 32829;
 constexpr UINT IDS_DELETE_GROUP = 32830;
-constexpr WORD kNmtStartupIndex = 0x1F80;
 
 std::string Format(UINT id, const std::string& value)
 {
@@ -226,7 +224,7 @@ void CCanOpen3Controller::OnLButtonDown(int x, int y, UINT flags)
     if (node != nullptr && node->GetNodeKind() == CCanComponent::KindGroup)
         placed = PlaceGroup(x, y, toSelect);
     else if (node != nullptr && node->GetNodeKind() == CCanComponent::KindDevice)
-        placed = PlaceDevice(x, y, flags, toSelect);
+        placed = PlaceDevice(x, y, toSelect);
 
     if (!placed || toSelect == nullptr) {
         CancelInsert();
@@ -251,40 +249,36 @@ bool CCanOpen3Controller::PlaceGroup(int x, int y, DiagramComponent*& toSelect)
     return true;
 }
 
-bool CCanOpen3Controller::PlaceDevice(int x, int y, UINT flags, DiagramComponent*& toSelect)
+bool CCanOpen3Controller::PlaceDevice(int x, int y, DiagramComponent*& toSelect)
 {
-    (void)flags;
     CCanOpen3Model* model = GetCanModel();
-    auto* device = static_cast<CCanDevice*>(GetPendingComponent());
     const auto& open = GetDiagramDialogs().nodeProperties;
     if (!open) return false;
-    if (model->GetDeviceCount() + 1 > MAX_DEVICES) {
+    if (!model->CanAddDevice()) {
         AfxMessageBox("Can not add more then 127 nodes", MB_OK);
         return false;
     }
-    if (!open(*device, *model, true, pendingFile_.edsPath.empty() ? nullptr : &pendingFile_)) return false;
+    auto* pending = static_cast<CCanDevice*>(GetPendingComponent());
+    if (!open(*pending, *model, true, pendingFile_.edsPath.empty() ? nullptr : &pendingFile_)) return false;
 
-    if (PlacePendingCentered({x, y}) == nullptr) return false;  // refused and gone
-    if (!device->IsConfigured()) {
-        DeleteComponents({device});
-        return false;
-    }
-    SetUpNmt(*device);
-    device->ApplyLabelStyle();
-    model->RegisterComponent(device->GetNodeId(), device);
-    model->UpdateAll();
+    // The network takes the device: limit, node id, configured flag, place,
+    // NMT role and label style. A refused device is gone.
+    std::unique_ptr<CCanDevice> taken(static_cast<CCanDevice*>(TakePendingComponent().release()));
+    const DiagramPoint at = GetTransform().WindowToDiagram({x, y});
+    CCanDevice* device = model->AddDevice(std::move(taken), &at);
+    if (device == nullptr) return false;
+    Select(device);
 
     // The node under the click decides the group; the device just placed
     // lies there too and does not count.
     CCanGroup* target = GetTargetGroup();
-    const DiagramPoint at = GetTransform().WindowToDiagram({x, y});
     if (DiagramComponent* hit = HitTest(at, device)) {
         SetCurrentComponent(hit);
         target = dynamic_cast<CCanGroup*>(hit);
     }
     toSelect = device;
     if (target != nullptr) {
-        LinkDeviceToGroup(*device, *target);
+        model->LinkDeviceToGroup(*device, *target);
         toSelect = target;
     }
     if (host_ != nullptr) {
@@ -294,56 +288,12 @@ bool CCanOpen3Controller::PlaceDevice(int x, int y, UINT flags, DiagramComponent
     return true;
 }
 
-void CCanOpen3Controller::SetUpNmt(CCanDevice& device)
-{
-    CCanOpen3Model* model = GetCanModel();
-    // Whether the network has a master is decided without the new device:
-    // its EDS default of 0x1F80 may already call it master.
-    bool otherMaster = false;
-    for (CCanDevice* d : model->GetDevices())
-        if (d != &device && d->IsNmtMaster()) otherMaster = true;
-    if (!otherMaster) {
-        if (device.GetSimpleBootUpMaster() != 0) model->SetMasterDevice(&device);
-    } else if (device.IsNmtMaster()) {
-        if (CObjDictNode* startup = device.FindNode(kNmtStartupIndex, 0)) {
-            const auto value = static_cast<DWORD>(device.EvaluateValue(startup->GetValue(), FALSE));
-            startup->SetIntValue(value & 0xFFFEu);
-        }
-    }
-    if (model->HasMasterDevice()) model->SetupSlaveMonitoring(&device);
-}
-
-void CCanOpen3Controller::LinkDeviceToGroup(CCanDevice& device, CCanGroup& group)
-{
-    device.SetGroupId(group.GetId());
-    DiagramLink* link = nullptr;
-    if (group.GetPort(0) != nullptr && device.GetPort(0) != nullptr) {
-        link = InsertLink(std::make_unique<CanLinkComponent>(), group.GetPort(0), device.GetPort(0));
-        if (link != nullptr) device.AttachLink(link);
-    }
-    group.LayoutGroupMembers(&device);
-    // The layout moved the device after its link was laid out.
-    if (link != nullptr) {
-        link->Route();
-        device.AttachLinkGeometry();
-    }
-}
-
 void CCanOpen3Controller::MoveDeviceToGroup(CCanDevice* device, CCanGroup* group)
 {
     if (device == nullptr || group == nullptr || GetModel() == nullptr) return;
-    if (DiagramLink* link = device->GetLinkComponent()) {
-        RemoveFromSelection({link});
-        DeleteComponents({link});  // the device forgets it (OnDeletingLink)
-    }
-    CCanGroup* old = GetCanModel()->FindGroup(device->GetGroupId());
-    device->SetGroupId(group->GetId());
-    if (group->GetPort(0) != nullptr && device->GetPort(0) != nullptr)
-        if (DiagramLink* link = InsertLink(std::make_unique<CanLinkComponent>(), group->GetPort(0), device->GetPort(0)))
-            device->AttachLink(link);
-    if (old != nullptr) old->LayoutGroupMembers(nullptr);
-    group->LayoutGroupMembers(nullptr);
-    RouteLinks();
+    if (DiagramLink* link = device->GetLinkComponent()) RemoveFromSelection({link});
+    GetCanModel()->MoveDeviceToGroup(*device, *group);
+    PruneSelection();
     GetModel()->UpdateAll();
 }
 
@@ -357,13 +307,11 @@ void CCanOpen3Controller::OnSelectionMoved() { Changed(); }
 
 // ---- delete ----
 
-void CCanOpen3Controller::DeleteDevice(CCanDevice* device, bool removeFromMaster)
+void CCanOpen3Controller::AnnounceDeleted(CCanDevice* device)
 {
-    if (host_ != nullptr) {
-        host_->FireDeviceDeleted(device);
-        host_->UpdateAllViews(HINT_DEVICE_REMOVED, device);
-    }
-    if (removeFromMaster) GetCanModel()->RemoveSlaveFromMaster(device);
+    if (host_ == nullptr) return;
+    host_->FireDeviceDeleted(device);
+    host_->UpdateAllViews(HINT_DEVICE_REMOVED, device);
 }
 
 void CCanOpen3Controller::OnDelete()
@@ -392,12 +340,13 @@ void CCanOpen3Controller::OnDelete()
                 for (DiagramComponent* c : set)
                     if (auto* device = dynamic_cast<CCanDevice*>(c)) {
                         if (device->HasConnectedPdo()) device->DisconnectAll(model);
-                        // The master must forget the members too, or the
-                        // export keeps assigning nodes that are gone.
-                        DeleteDevice(device, true);
+                        AnnounceDeleted(device);
                     }
                 RemoveFromSelection(set);
-                DeleteComponents(set);
+                // Every member as a single device delete, so the master
+                // forgets them too.
+                model->DeleteGroup(*group);
+                PruneSelection();
                 changed = true;
             }
             if (index < 1) break;
@@ -426,8 +375,9 @@ void CCanOpen3Controller::OnDelete()
         const std::vector<DiagramComponent*> set = DeviceSet(device);
         RemoveFromSelection(set);
         if (confirmed) {
-            DeleteDevice(device, true);
-            DeleteComponents(set);
+            AnnounceDeleted(device);
+            model->DeleteDevice(*device);
+            PruneSelection();
             changed = true;
         }
         if (index < 1) break;

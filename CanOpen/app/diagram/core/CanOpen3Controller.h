@@ -74,7 +74,6 @@ public:
     // Where AddNodeFromDeviceFile places its node, and the default group.
     static constexpr DiagramPoint DEVICE_FILE_POINT{1100, 1100};
     static constexpr DiagramPoint DEFAULT_GROUP_POINT{60, 70};
-    static constexpr int MAX_DEVICES = 127;
 
     explicit CCanOpen3Controller(CCanOpen3Model* model);
     ~CCanOpen3Controller() override;
@@ -142,14 +141,9 @@ protected:
 
 private:
     bool PlaceGroup(int x, int y, DiagramComponent*& toSelect);
-    bool PlaceDevice(int x, int y, UINT flags, DiagramComponent*& toSelect);
-    // The NMT role of a device that has just joined the network.
-    void SetUpNmt(CCanDevice& device);
-    // Group id, a routed link from the group's port to the device's, and the
-    // device's place next to the group.
-    void LinkDeviceToGroup(CCanDevice& device, CCanGroup& group);
-    // Announces and takes out one device (with its link and children).
-    void DeleteDevice(CCanDevice* device, bool removeFromMaster);
+    bool PlaceDevice(int x, int y, DiagramComponent*& toSelect);
+    // The device-deleted notification and hint of a device about to go.
+    void AnnounceDeleted(CCanDevice* device);
     std::vector<CCanGroup*> Groups() const;
     CCanGroup* SelectedGroupOnly(int index);
     void Changed();
