@@ -7,6 +7,7 @@
 
 #include "Archive.h"
 #include "CanDevice.h"
+#include "CanOpen3Controller.h"
 #include "CanOpen4App.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
@@ -128,6 +129,8 @@ void CCanOpen4Doc::Serialize(CArchive& ar)
     // The network is taken over only when all of it was read, and only then
     // do the project's log settings become the program's.
     const ProjectHeader header = ProjectFile::Read(ar, m_model);
+    // The diagram's selection and pending insert named the old contents.
+    if (m_controller != nullptr) m_controller->ResetAfterLoad();
     TakeOverLogSettings(header);
 }
 
@@ -158,6 +161,7 @@ bool CCanOpen4Doc::OnNewDocument()
     // The first group of a new project is placed by the Layout view's diagram
     // controller, which knows where its window shows it; a document without
     // that view starts with an empty network.
+    if (m_controller != nullptr) m_controller->CreateDefaultGroup();
 
     CMainFrame* frame = MainFrame();
     if (frame == nullptr) return true;
@@ -184,6 +188,7 @@ bool CCanOpen4Doc::OnOpenDocument(const std::string& path)
         ReportLoadError(path, e.what());
         return false;
     }
+    if (m_controller != nullptr) m_controller->ResetAfterLoad();
     TakeOverLogSettings(header);
     SetModifiedFlag(false);
     UpdateConnectionsTab();

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "CanOpen4App.h"
+#include "CanOpen3View.h"
 #include "CanOpen4Doc.h"
 #include "GridViewEx.h"
 #include "View.h"
@@ -14,16 +15,6 @@
 namespace {
 constexpr int kLayoutTab = 0;
 constexpr int kConnectionsTab = 1;
-
-QWidget* EmptyPage()
-{
-    auto* page = new QWidget;
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    page->setPalette(pal);
-    return page;
-}
 }  // namespace
 
 CChildFrame::CChildFrame(CCanOpen4Doc* doc, QWidget* parent) : QMdiSubWindow(parent), m_document(doc)
@@ -32,7 +23,7 @@ CChildFrame::CChildFrame(CCanOpen4Doc* doc, QWidget* parent) : QMdiSubWindow(par
     m_tabs = new QTabWidget(this);
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(EmptyPage(), QStringLiteral("Layout"));
+    m_tabs->addTab(new CCanOpen3View(doc), QStringLiteral("Layout"));
     auto* connections = new CGridViewEx;
     connections->SetDocument(doc);
     m_tabs->addTab(connections, QStringLiteral("Connections"));

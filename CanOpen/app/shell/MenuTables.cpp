@@ -65,6 +65,14 @@ const std::vector<MenuItemDef>& ProjectMenu()
     return menu;
 }
 
+const std::vector<MenuItemDef>& GroupContextMenu()
+{
+    static const std::vector<MenuItemDef> menu = {
+        Popup("Group", {Cmd(ID_OBJECT_DICTIONARY, "&Properties..."), Cmd(ID_DELETE, "&Delete")}),
+    };
+    return menu;
+}
+
 const std::vector<MenuItemDef>& FrameMenu()
 {
     static const std::vector<MenuItemDef> menu = {

@@ -18,6 +18,8 @@ struct MenuItemDef {
 const std::vector<MenuItemDef>& ProjectMenu();
 // Menu 128: shown while no project window is open.
 const std::vector<MenuItemDef>& FrameMenu();
+// Menu 188: the context menu of a group in the diagram (one popup).
+const std::vector<MenuItemDef>& GroupContextMenu();
 
 struct ToolbarDef {
     UINT id;

@@ -18,6 +18,7 @@
 #include "CanOpen4Doc.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
+#include "DiagramDialogs.h"
 #include "CustomizeSheet.h"
 #include "LogView.h"
 #include "LogWindow.h"
@@ -254,12 +255,17 @@ void MainFrameTest::commandsWithoutWindowAreDisabled()
                                        ID_VIEW_STATUS_BAR, ID_WORKBOOK_MODE,  ID_VIEW_OUTPUT,    ID_VIEW_WORKSPACE,
                                        ID_CUSTOMIZE,       ID_TOGGLE_ICONS,   ID_REDRAW_NORMAL,  ID_REDRAW_OPTIMIZED,
                                        ID_WINDOW_CASCADE,  ID_WINDOW_TILE,    ID_WORKSPACE_OPEN, ID_WORKSPACE_SAVE,
-                                       ID_WORKSPACE_CLOSE, ID_PROJECT_OPTIONS, ID_EXTENDED_STYLES};
-    const std::vector<UINT> disabled = {ID_EXPORT,          ID_NEW_NODE,          ID_NEW_GROUP,     ID_DELETE,
-                                        ID_CONNECT,         ID_VIEW_PDO_LIST,     ID_PDO_ALL,       ID_COMM_OBJECTS,
-                                        ID_DEVICE_INFO,     ID_OBJECT_DICTIONARY, ID_PLC_PARAMETERS, ID_HEARTBEAT_CONFIG,
-                                        ID_FILE_SAVE_ALL,   ID_FILE_PRINT,
-                                        ID_ZOOM,            ID_PAN,               ID_SHOW_PDOS,     ID_NEXT_PANE};
+                                       ID_WORKSPACE_CLOSE, ID_PROJECT_OPTIONS, ID_EXTENDED_STYLES,
+                                       // The diagram of the new project's Layout tab.
+                                       ID_EXPORT, ID_FILE_PRINT, ID_ZOOM, ID_PAN, ID_SELECT};
+    // Node commands stay disabled while their dialogs are not registered.
+    const DiagramDialogs registered = GetDiagramDialogs();
+    GetDiagramDialogs() = DiagramDialogs{};
+    Frame()->UpdateCommandStates();
+    const std::vector<UINT> disabled = {ID_NEW_NODE,        ID_NEW_GROUP,         ID_CONNECT,       ID_VIEW_PDO_LIST,
+                                        ID_PDO_ALL,         ID_COMM_OBJECTS,      ID_DEVICE_INFO,   ID_OBJECT_DICTIONARY,
+                                        ID_PLC_PARAMETERS,  ID_HEARTBEAT_CONFIG,  ID_FILE_SAVE_ALL, ID_SHOW_PDOS,
+                                        ID_NEXT_PANE};
     for (UINT id : enabled) {
         QVERIFY2(!Frame()->ActionsFor(id).empty(), qPrintable(QString::number(id)));
         for (QAction* action : Frame()->ActionsFor(id)) QVERIFY2(action->isEnabled(), qPrintable(QString::number(id)));
@@ -269,6 +275,7 @@ void MainFrameTest::commandsWithoutWindowAreDisabled()
         for (QAction* action : Frame()->ActionsFor(id)) QVERIFY2(!action->isEnabled(), qPrintable(QString::number(id)));
         QVERIFY(!Frame()->ExecuteCommand(id));
     }
+    GetDiagramDialogs() = registered;
     // Check marks follow the panes.
     QAction* output = nullptr;
     for (QAction* action : Frame()->ActionsFor(ID_VIEW_OUTPUT)) output = action;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "Archive.h"
+#include "CanOpen3Controller.h"
 #include "CanOpen4Doc.h"
 #include "ChildProcess.h"
 #include "ChildFrame.h"
@@ -17,8 +18,8 @@
 #include "ScriptedMessageBox.h"
 #include "ShellTestSupport.h"
 #include "View.h"
-
 namespace {
+
 
 class HintView : public CView {
 public:
@@ -100,6 +101,11 @@ void ProjectDocumentTest::saveWritesHeaderAndReloads()
     const std::string logPath = m_dir->filePath("program.log").toStdString();
     SetLogSettings(2, logPath, ".txt");
     CCanOpen4Doc* doc = m_app->GetDocuments().at(0);
+    // The bytes below are those of a network that never held anything: the
+    // new project's default group and the id it took go first.
+    CCanOpen3Model empty;
+    doc->GetModel()->Swap(empty);
+    doc->GetController()->ResetAfterLoad();
     doc->SetModifiedFlag();
     const QString path = m_dir->filePath("cell");  // the extension is added
     m_dialogs->Answer(path);
