@@ -8,6 +8,8 @@
 
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
+#include "DefaultConnectPort.h"
+#include "MessageBox.h"
 #include "SampleNetwork.h"
 #include <filesystem>
 #include <unistd.h>
@@ -44,5 +46,24 @@ inline CCanDevice* AddDevice(CCanOpen3Model& model, const std::string& edsPath, 
     model.AppendChild(std::move(device));
     return model.FindDevice(nodeId) == raw ? raw : nullptr;
 }
+
+// A file of the connection fixtures (master, slaves with heartbeat or guarding).
+inline std::string ConnectFixture(const char* name)
+{
+    return std::string(DORVANE_FIXTURES_DIR) + "/connect/" + name;
+}
+
+// Confirms every default connection with the proposed naming while it lives.
+class AcceptDefaultConnect : public IDefaultConnectPort {
+public:
+    AcceptDefaultConnect() : previous_(GetDefaultConnectPort()) { SetDefaultConnectPort(this); }
+    ~AcceptDefaultConnect() override { SetDefaultConnectPort(previous_); }
+    AcceptDefaultConnect(const AcceptDefaultConnect&) = delete;
+    AcceptDefaultConnect& operator=(const AcceptDefaultConnect&) = delete;
+    int ShowSettingsDialog(DefaultConnectSettings&) override { return IDOK; }
+
+private:
+    IDefaultConnectPort* previous_;
+};
 
 }  // namespace plctest

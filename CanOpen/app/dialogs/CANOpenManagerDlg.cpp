@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "CanDevice.h"
+#include "DialogButtons.h"
 #include "DisplayText.h"
 #include "MessageBox.h"
 #include "ModalDialogs.h"
@@ -62,16 +63,6 @@ QWidget* Explanation(QWidget* parent, const char* who)
     return box;
 }
 
-QDialogButtonBox* OkCancel(QDialog* dlg)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
-    return buttons;
-}
-
 }  // namespace
 
 // ---- NMT Slave Details ----------------------------------------------------
@@ -112,7 +103,7 @@ CNMTConfigDlg::CNMTConfigDlg(CCanDevice* device, QWidget* parent) : QDialog(pare
     layout->addWidget(bit2);
     layout->addWidget(new QLabel(QStringLiteral("Bits 3 - 7 are reserved"), this));
     layout->addLayout(values);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelButtons(this));
 
     m_result = m_form.Result();
     m_binder.Exchange(false, [this](CDataExchange& dx) { m_form.DoDataExchange(dx); });
@@ -147,7 +138,7 @@ CNMTMasterDlg::CNMTMasterDlg(BYTE startup, const std::string& deviceName, QWidge
     layout->addWidget(bit1);
     layout->addWidget(bit2);
     layout->addWidget(new QLabel(QStringLiteral("Bits 2 - 7 are reserved"), this));
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelButtons(this));
     m_binder.Exchange(false, [this](CDataExchange& dx) {
         dx.Check(IDC_NMT_BIT0, m_bit0);
         dx.Check(IDC_NMT_BIT1, m_bit1);

@@ -14,20 +14,11 @@
 
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
+#include "DialogButtons.h"
 #include "DisplayText.h"
 #include "ModalDialogs.h"
 
 namespace {
-
-QDialogButtonBox* OkCancel(QDialog* dlg)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
-    return buttons;
-}
 
 template <class W>
 W* Named(W* widget, int id)
@@ -54,7 +45,7 @@ CHBTimeDlg::CHBTimeDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(global);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelButtons(this));
     m_binder.Exchange(false, [this](CDataExchange& dx) {
         dx.Text(IDC_HB_TIME, m_time);
         dx.Check(IDC_HB_GLOBAL, m_global);
@@ -108,7 +99,7 @@ CHeartBeatConfigDlg::CHeartBeatConfigDlg(CCanDevice* device, QWidget* parent) : 
     layout->addLayout(top);
     layout->addLayout(modes);
     layout->addWidget(m_list, 1);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelButtons(this));
     resize(520, 420);
 
     m_mode = 1;

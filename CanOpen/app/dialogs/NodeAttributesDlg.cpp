@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "DialogButtons.h"
+
 namespace {
 
 QComboBox* CodeCombo(const AttributeCodeTable& table, QWidget* parent)
@@ -53,14 +55,9 @@ NodeAttributesDlg::NodeAttributesDlg(CObjDictNode* entry, QWidget* parent) : QDi
     form->addRow(QStringLiteral("Default value"), def);
     form->addRow(QStringLiteral("Low limit"), low);
     form->addRow(QStringLiteral("High limit"), high);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this));
 
     m_binder.Exchange(false, [this](CDataExchange& dx) { m_form.DoDataExchange(dx); });
 }

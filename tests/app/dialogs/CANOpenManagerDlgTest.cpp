@@ -39,8 +39,6 @@ T* Child(const QWidget& dlg, int id)
     return dlg.findChild<T*>(QStringLiteral("ctl%1").arg(id));
 }
 
-std::string Fixture(const char* name) { return std::string(DORVANE_FIXTURES_DIR) + "/connect/" + name; }
-
 // Answers a slave details dialog with a guard time and retry factor.
 std::function<void(QDialog&)> SlaveDetails(const QString& guard, const QString& retry)
 {
@@ -58,9 +56,9 @@ std::function<void(QDialog&)> SlaveDetails(const QString& guard, const QString& 
 void CANOpenManagerDlgTest::init()
 {
     m_model = std::make_unique<CCanOpen3Model>();
-    m_master = plctest::AddDevice(*m_model, Fixture("master.eds"), 1);
-    m_guard = plctest::AddDevice(*m_model, Fixture("guard_slave.eds"), 5);
-    QVERIFY(plctest::AddDevice(*m_model, Fixture("slave.eds"), 10));
+    m_master = plctest::AddDevice(*m_model, plctest::ConnectFixture("master.eds"), 1);
+    m_guard = plctest::AddDevice(*m_model, plctest::ConnectFixture("guard_slave.eds"), 5);
+    QVERIFY(plctest::AddDevice(*m_model, plctest::ConnectFixture("slave.eds"), 10));
     QVERIFY(m_master && m_guard);
     QCOMPARE(m_model->SetMasterDevice(m_master), 1);
 }

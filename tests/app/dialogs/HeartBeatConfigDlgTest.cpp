@@ -42,8 +42,6 @@ T* Child(const QWidget& dlg, int id)
     return dlg.findChild<T*>(QStringLiteral("ctl%1").arg(id));
 }
 
-std::string Fixture(const char* name) { return std::string(DORVANE_FIXTURES_DIR) + "/connect/" + name; }
-
 QTreeWidgetItem* RowOf(QTreeWidget* list, int node)
 {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -56,10 +54,10 @@ QTreeWidgetItem* RowOf(QTreeWidget* list, int node)
 void HeartBeatConfigDlgTest::init()
 {
     m_model = std::make_unique<CCanOpen3Model>();
-    m_master = plctest::AddDevice(*m_model, Fixture("master.eds"), 1);
-    m_io3 = plctest::AddDevice(*m_model, Fixture("slave.eds"), 3);
-    m_io5 = plctest::AddDevice(*m_model, Fixture("slave.eds"), 5);
-    QVERIFY(m_master && m_io3 && m_io5 && plctest::AddDevice(*m_model, Fixture("guard_slave.eds"), 12));
+    m_master = plctest::AddDevice(*m_model, plctest::ConnectFixture("master.eds"), 1);
+    m_io3 = plctest::AddDevice(*m_model, plctest::ConnectFixture("slave.eds"), 3);
+    m_io5 = plctest::AddDevice(*m_model, plctest::ConnectFixture("slave.eds"), 5);
+    QVERIFY(m_master && m_io3 && m_io5 && plctest::AddDevice(*m_model, plctest::ConnectFixture("guard_slave.eds"), 12));
     m_io3->FindNode(0x1016, 1)->SetValue("0x000501F4");
     m_io5->FindNode(0x1016, 1)->SetValue("0");
     m_io5->FindNode(0x1017, 0)->SetValue("100");

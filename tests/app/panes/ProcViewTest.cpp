@@ -35,27 +35,15 @@ private:
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(DORVANE_FIXTURES_DIR) + "/connect/" + name; }
-
-class AcceptDefaultConnect : public IDefaultConnectPort {
-public:
-    AcceptDefaultConnect() : previous_(GetDefaultConnectPort()) { SetDefaultConnectPort(this); }
-    ~AcceptDefaultConnect() override { SetDefaultConnectPort(previous_); }
-    int ShowSettingsDialog(DefaultConnectSettings&) override { return IDOK; }
-
-private:
-    IDefaultConnectPort* previous_;
-};
-
 }  // namespace
 
 void ProcViewTest::init()
 {
     m_model = std::make_unique<CCanOpen3Model>();
-    m_master = plctest::AddDevice(*m_model, Fixture("master.eds"), 1);
-    m_slave = plctest::AddDevice(*m_model, Fixture("slave.eds"), 5);
+    m_master = plctest::AddDevice(*m_model, plctest::ConnectFixture("master.eds"), 1);
+    m_slave = plctest::AddDevice(*m_model, plctest::ConnectFixture("slave.eds"), 5);
     QVERIFY(m_master && m_slave);
-    AcceptDefaultConnect port;
+    plctest::AcceptDefaultConnect port;
     m_model->DefaultConnect(m_master, m_slave);
 }
 

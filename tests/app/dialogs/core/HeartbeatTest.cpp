@@ -10,16 +10,14 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(DORVANE_FIXTURES_DIR) + "/connect/" + name; }
-
 class HeartbeatNetwork : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        master = plctest::AddDevice(model, Fixture("master.eds"), 1);
-        io3 = plctest::AddDevice(model, Fixture("slave.eds"), 3);
-        io5 = plctest::AddDevice(model, Fixture("slave.eds"), 5);
-        guard12 = plctest::AddDevice(model, Fixture("guard_slave.eds"), 12);
+        master = plctest::AddDevice(model, plctest::ConnectFixture("master.eds"), 1);
+        io3 = plctest::AddDevice(model, plctest::ConnectFixture("slave.eds"), 3);
+        io5 = plctest::AddDevice(model, plctest::ConnectFixture("slave.eds"), 5);
+        guard12 = plctest::AddDevice(model, plctest::ConnectFixture("guard_slave.eds"), 12);
         ASSERT_TRUE(master && io3 && io5 && guard12);
         for (CCanDevice* d : {master, io3, io5})
             for (int sub = 1; sub <= 127; ++sub)
@@ -108,7 +106,9 @@ TEST_F(HeartbeatNetwork, ProducerTime)
         CDataExchange dx(fields, true);
         form.DoDataExchange(dx);
         EXPECT_EQ(dx.Failed(), c.message != nullptr) << c.text;
-        if (c.message) EXPECT_EQ(box.LastText(), c.message) << c.text;
+        if (c.message) {
+            EXPECT_EQ(box.LastText(), c.message) << c.text;
+        }
     }
     EXPECT_TRUE(form.Write(io3));
     EXPECT_EQ(io3->FindNode(0x1017, 0)->GetValue(), "250");

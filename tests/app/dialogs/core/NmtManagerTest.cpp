@@ -10,16 +10,14 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(DORVANE_FIXTURES_DIR) + "/connect/" + name; }
-
 class NmtNetwork : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        master = plctest::AddDevice(model, Fixture("master.eds"), 1);
-        guard5 = plctest::AddDevice(model, Fixture("guard_slave.eds"), 5);
-        io7 = plctest::AddDevice(model, Fixture("slave.eds"), 7);
-        guard10 = plctest::AddDevice(model, Fixture("guard_slave.eds"), 10);
+        master = plctest::AddDevice(model, plctest::ConnectFixture("master.eds"), 1);
+        guard5 = plctest::AddDevice(model, plctest::ConnectFixture("guard_slave.eds"), 5);
+        io7 = plctest::AddDevice(model, plctest::ConnectFixture("slave.eds"), 7);
+        guard10 = plctest::AddDevice(model, plctest::ConnectFixture("guard_slave.eds"), 10);
         ASSERT_TRUE(master && guard5 && io7 && guard10);
         ASSERT_EQ(model.SetMasterDevice(master), 1);
     }
@@ -201,10 +199,11 @@ TEST_F(NmtNetwork, SlaveDetailsValuesAndBounds)
         CDataExchange dx(fields, true);
         global.DoDataExchange(dx);
         EXPECT_EQ(dx.Failed(), c.message != nullptr) << c.guard;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(box.LastText(), c.message);
-        else
+        } else {
             EXPECT_EQ(global.Result(), 0xFF4BFF07u);
+        }
     }
 }
 

@@ -178,7 +178,9 @@ TEST(PlcParamsForm, AddressTextsAtOk)
             message = 6300;
         }
         EXPECT_EQ(message, c.okMessage) << c.text;
-        if (message == 0) EXPECT_EQ(form.area[InAddr6000].value, c.stored) << c.text;
+        if (message == 0) {
+            EXPECT_EQ(form.area[InAddr6000].value, c.stored) << c.text;
+        }
     }
 }
 

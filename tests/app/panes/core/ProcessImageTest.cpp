@@ -15,28 +15,15 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(DORVANE_FIXTURES_DIR) + "/connect/" + name; }
-
-// Confirms every default connection with the proposed naming.
-class AcceptDefaultConnect : public IDefaultConnectPort {
-public:
-    AcceptDefaultConnect() : previous_(GetDefaultConnectPort()) { SetDefaultConnectPort(this); }
-    ~AcceptDefaultConnect() override { SetDefaultConnectPort(previous_); }
-    int ShowSettingsDialog(DefaultConnectSettings&) override { return IDOK; }
-
-private:
-    IDefaultConnectPort* previous_;
-};
-
 class ProcessImageNetwork : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        master = plctest::AddDevice(model, Fixture("master.eds"), 1);
-        slave5 = plctest::AddDevice(model, Fixture("slave.eds"), 5);
-        slave7 = plctest::AddDevice(model, Fixture("slave.eds"), 7);
+        master = plctest::AddDevice(model, plctest::ConnectFixture("master.eds"), 1);
+        slave5 = plctest::AddDevice(model, plctest::ConnectFixture("slave.eds"), 5);
+        slave7 = plctest::AddDevice(model, plctest::ConnectFixture("slave.eds"), 7);
         ASSERT_TRUE(master && slave5 && slave7);
-        AcceptDefaultConnect port;
+        plctest::AcceptDefaultConnect port;
         model.DefaultConnect(master, slave5);
         model.DefaultConnect(master, slave7);
         PlcParams& plc = master->GetPlcParams();
@@ -56,7 +43,7 @@ TEST(ProcessImage, NothingWithoutAManager)
     const ProcessImage none = BuildProcessImage(nullptr);
     EXPECT_TRUE(none.inputs.empty() && none.outputs.empty());
     CCanOpen3Model model;
-    CCanDevice* slave = plctest::AddDevice(model, Fixture("slave.eds"), 5);
+    CCanDevice* slave = plctest::AddDevice(model, plctest::ConnectFixture("slave.eds"), 5);
     ASSERT_NE(slave, nullptr);
     const ProcessImage image = BuildProcessImage(slave);
     EXPECT_TRUE(image.inputs.empty() && image.outputs.empty());
