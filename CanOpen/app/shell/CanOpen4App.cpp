@@ -17,6 +17,7 @@
 #include "ChildFrame.h"
 #include "CommandIds.h"
 #include "DefaultConnectDlg.h"
+#include "NavigatorOptionsDlg.h"
 #include "NodeDialogs.h"
 #include "DeviceDialogs.h"
 #include "DisplayText.h"
@@ -127,6 +128,7 @@ bool CCanOpen4App::InitInstance(const QStringList& arguments)
     SetDiagramResources(&m_diagramResources);
     InstallDefaultConnectDialog();
     RegisterNodeDialogs();
+    RegisterNavigatorPage();
     InstallDeviceDialogs();
 
     LoadRecentFiles();
