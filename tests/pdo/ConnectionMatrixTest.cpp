@@ -1,7 +1,6 @@
 // The Connections tab as a user sees it: a twelve-device network read from
 // the sample library, painted, hovered, clicked and double-clicked. Saves
 // screenshots into the build folder.
-#include <QDir>
 #include <QScrollBar>
 #include <QTest>
 #include <vector>
@@ -9,8 +8,11 @@
 #include "CanOpen4Doc.h"
 #include "CommandIds.h"
 #include "GridViewEx.h"
-#include "SampleNetwork.h"
+#include "PdoViewTestSupport.h"
 #include "ScriptedMessageBox.h"
+
+using pdoviews::Centre;
+using pdoviews::ScreenshotPath;
 
 namespace {
 
@@ -30,32 +32,6 @@ public:
     std::vector<std::pair<int, int>> connects;
 };
 
-void BuildNetwork(CCanOpen3Model& model)
-{
-    CCanDevice* plc = samplenet::AddDevice(model, "TARN_PLC_M1.eds", 1, nullptr);
-    model.SetMasterDevice(plc);
-    for (int node = 2; node <= 12; ++node) samplenet::AddDevice(model, samplenet::kSlaveFiles[node % 5], node, nullptr);
-    // Digital to analog module, twice (the slave files take turns by node id).
-    samplenet::ConnectFirstPdos(*model.FindDevice(5), *model.FindDevice(6), 0x185);
-    samplenet::ConnectFirstPdos(*model.FindDevice(10), *model.FindDevice(11), 0x18A);
-    // As a loaded project: the PDOs find their partners again.
-    for (CCanDevice* device : model.GetDevices()) device->RelinkPdoPartners();
-}
-
-QString ScreenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(DORVANE_BINARY_DIR "/screenshots"));
-    return QStringLiteral(DORVANE_BINARY_DIR "/screenshots/") + name;
-}
-
-// The window point of the centre of a crossing.
-QPoint Centre(CGridViewEx& view, QSTableCell* row, QSTableCell* column)
-{
-    const QPoint scroll = view.GetScrollPosition();
-    return {(column->GetRect().left + column->GetRect().right) / 2 - scroll.x(),
-            (row->GetRect().top + row->GetRect().bottom) / 2 - scroll.y()};
-}
-
 }  // namespace
 
 class ConnectionMatrixTest : public QObject {
@@ -66,7 +42,7 @@ private slots:
         editor.pairs.clear();
         editor.connects.clear();
         doc = std::make_unique<CCanOpen4Doc>();
-        BuildNetwork(*doc->GetModel());
+        pdoviews::BuildTwelveDevices(*doc->GetModel());
         view = std::make_unique<CGridViewEx>();
         view->SetDocument(doc.get());
         view->SetEditor(&editor);

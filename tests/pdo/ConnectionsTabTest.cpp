@@ -4,7 +4,6 @@
 // them, and the project is marked modified. Screenshots of the main window
 // go into the build folder.
 #include <QCheckBox>
-#include <QDir>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -21,35 +20,10 @@
 #include "PdoTabTplEx.h"
 #include "PdoTabView.h"
 #include "ProjectWorkspaceWnd.h"
-#include "SampleNetwork.h"
+#include "PdoViewTestSupport.h"
 #include "ScriptedMessageBox.h"
 #include "ShellTestSupport.h"
 
-namespace {
-
-void BuildNetwork(CCanOpen3Model& model)
-{
-    CCanDevice* plc = samplenet::AddDevice(model, "TARN_PLC_M1.eds", 1, nullptr);
-    model.SetMasterDevice(plc);
-    for (int node = 2; node <= 12; ++node) samplenet::AddDevice(model, samplenet::kSlaveFiles[node % 5], node, nullptr);
-    samplenet::ConnectFirstPdos(*model.FindDevice(5), *model.FindDevice(6), 0x185);
-    GetLogView().Flush();
-}
-
-QString Shot(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(DORVANE_BINARY_DIR "/screenshots"));
-    return QStringLiteral(DORVANE_BINARY_DIR "/screenshots/") + name;
-}
-
-QPoint Centre(CGridViewEx& view, QSTableCell* row, QSTableCell* column)
-{
-    const QPoint scroll = view.GetScrollPosition();
-    return {(column->GetRect().left + column->GetRect().right) / 2 - scroll.x(),
-            (row->GetRect().top + row->GetRect().bottom) / 2 - scroll.y()};
-}
-
-}  // namespace
 
 class ConnectionsTabTest : public QObject {
     Q_OBJECT
@@ -63,7 +37,7 @@ private slots:
         app = std::make_unique<CCanOpen4App>();
         QVERIFY(app->InitInstance({"Dorvane"}));
         CCanOpen4Doc* doc = app->OnFileNew();
-        BuildNetwork(*doc->GetModel());
+        pdoviews::BuildTwelveDevices(*doc->GetModel());
         path = dir->filePath("line.dvx");
         QVERIFY(doc->DoSave(path.toStdString()));
         QVERIFY(app->CloseDocument(doc));
@@ -103,7 +77,7 @@ private slots:
         for (QSTableCell* r : matrix->GetRowLeaves())
             for (QSTableCell* c : matrix->GetColumnLeaves()) dots += matrix->IsCrossingConnected(r, c) != 0;
         QVERIFY(dots >= 1);
-        frame->grab().save(Shot("app-connections.png"));
+        frame->grab().save(pdoviews::ScreenshotPath("app-connections.png"));
 
         // Two unassigned objects of equal size on different devices.
         CCanOpen3Model& model = *doc->GetModel();
@@ -132,7 +106,7 @@ private slots:
         const DWORD rxObject = matrix->GetCellConnectionEnd(column).objectKey;
         matrix->GetArea()->horizontalScrollBar()->setValue(std::max(0, column->GetRect().left - 700));
         matrix->GetArea()->verticalScrollBar()->setValue(std::max(0, row->GetRect().top - 300));
-        const QPoint at = Centre(*matrix, row, column);
+        const QPoint at = pdoviews::Centre(*matrix, row, column);
 
         QTest::mouseClick(matrix->GetArea()->viewport(), Qt::LeftButton, {}, at);
         PdoTabView* editor = frame->GetOutputBar()->GetPdoView();
@@ -172,7 +146,7 @@ private slots:
         for (QSTableCell* r : matrix->GetRowLeaves())
             for (QSTableCell* c : matrix->GetColumnLeaves()) after += matrix->IsCrossingConnected(r, c) != 0;
         QVERIFY(after > dots);
-        frame->grab().save(Shot("app-connected.png"));
+        frame->grab().save(pdoviews::ScreenshotPath("app-connected.png"));
 
         // The filter commands reach the matrix through the main window.
         const size_t rows = matrix->GetRowLeaves().size();

@@ -1,11 +1,17 @@
 // The navigator window over a stand-in matrix: it hides instead of closing,
 // ignores Enter and Escape, fades only while shown, draws the overview into
-// a buffer no larger than the overview, and never writes the setting.
+// a buffer no larger than the overview, and never writes the setting. Its
+// page on the project settings sheet: the slider shows the stored
+// transparency as the navigator uses it, the preview beside the sheet
+// follows it at once, Apply stores it, and the preview goes with the page.
 #include <QDir>
 #include <QSettings>
+#include <QSlider>
 #include <QTest>
 
 #include "Navigator.h"
+#include "NavigatorOptionsDlg.h"
+#include "PropertySheet.h"
 #include "QSTable.h"
 #include "ShellTestSupport.h"
 
@@ -135,6 +141,43 @@ private slots:
         }
         QCOMPARE(QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).value("Navigator/Transparency").toInt(),
                  120);
+    }
+
+    // The "Navigator" page of the project settings sheet.
+    void sliderPreviewAndApply()
+    {
+        for (const auto& [stored, shown] : {std::pair{30, 50}, std::pair{300, 50}, std::pair{120, 120}}) {
+            QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue("Navigator/Transparency", stored);
+            CPropertySheet sheet(QStringLiteral("Project settings"));
+            auto* page = new CNavigatorOptionsDlg;
+            sheet.AddPage(page);
+            sheet.move(400, 100);
+            sheet.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            QCOMPARE(page->Slider()->value(), shown);
+            QVERIFY(page->Preview() != nullptr);
+            QVERIFY(page->Preview()->isVisible());
+            QVERIFY(qAbs(page->Preview()->windowOpacity() - shown / 255.0) < 0.01);
+            QCOMPARE(page->Preview()->frameGeometry().right() + 1, sheet.frameGeometry().left());
+        }
+        QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue("Navigator/Transparency", 80);
+        CPropertySheet sheet(QStringLiteral("Project settings"));
+        auto* page = new CNavigatorOptionsDlg;
+        sheet.AddPage(page);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        page->Slider()->setValue(150);
+        QVERIFY(page->IsModified());
+        QVERIFY(qAbs(page->Preview()->windowOpacity() - 150 / 255.0) < 0.01);
+        QVERIFY(!page->OnApply());  // a setting of the program, not of the project
+        QCOMPARE(QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).value("Navigator/Transparency").toInt(),
+                 150);
+        // Deactivated: the preview hides; the page takes it along when it goes.
+        QPointer<CFakeNavigator> preview = page->Preview();
+        page->hide();
+        QVERIFY(!preview->isVisible());
+        delete page;
+        QVERIFY(preview.isNull());
     }
 
 private:

@@ -3,7 +3,6 @@
 // the "Connected" box, devices leaving the project.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -13,7 +12,7 @@
 #include "PdoTabRoot.h"
 #include "PdoTabTplEx.h"
 #include "PdoTabView.h"
-#include "SampleNetwork.h"
+#include "PdoViewTestSupport.h"
 #include "ScriptedMessageBox.h"
 
 using namespace conntest;
@@ -34,12 +33,6 @@ public:
     PdoTabView& view;
     IAppEvents* previous;
 };
-
-QString ScreenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(DORVANE_BINARY_DIR "/screenshots"));
-    return QStringLiteral(DORVANE_BINARY_DIR "/screenshots/") + name;
-}
 
 PdoSelectionKey Key(CCanPdo* pdo)
 {
@@ -97,7 +90,7 @@ private slots:
         QVERIFY(view->GetRoot()->ConnectedBox()->isVisible());
         QVERIFY(!view->GetRoot()->ConnectedBox()->isChecked());
         QCOMPARE(view->GetRoot()->CobIdEdit()->text(), QString("0x182"));
-        view->grab().save(ScreenshotPath("pdo-editor.png"));
+        view->grab().save(pdoviews::ScreenshotPath("pdo-editor.png"));
     }
 
     void connectedBoxConnectsAndDisconnects()
@@ -115,7 +108,7 @@ private slots:
         const auto panes = view->GetMappingPanes();
         QCOMPARE(panes.size(), size_t(2));
         QVERIFY(!panes[0]->List()->isEnabled());
-        view->grab().save(ScreenshotPath("pdo-editor-connected.png"));
+        view->grab().save(pdoviews::ScreenshotPath("pdo-editor-connected.png"));
 
         QTest::mouseClick(view->GetRoot()->ConnectedBox(), Qt::LeftButton);
         QVERIFY(!tx->IsConnected());
