@@ -247,11 +247,7 @@ void ProjectSettingsSheetTest::applyThenCancelKeepsTheChange()
 
 void ProjectSettingsSheetTest::navigatorPageNeedsTransparentWindows()
 {
-    static bool registered = false;
-    if (!registered) {
-        AddProjectSettingsPage([](CCanOpen3Model*) { return new CPropertyPage(QStringLiteral("Navigator")); }, true);
-        registered = true;
-    }
+    // The application offers the navigator's page at start-up.
     for (bool available : {false, true}) {
         QSFaderEngine::SetAvailableForTests(available);
         int pages = 0;
