@@ -181,6 +181,15 @@ void CGridViewEx::EnsureLayoutNow()
         if (m_navigator) m_navigator->PostRefresh();
     }
     UpdateScrollSizes();
+    // Hit tests map window points through the surface: it must know the
+    // scroll position now, not the one of the last paint, or a click right
+    // after a scroll lands on the cell that used to be there.
+    const TRect table = GetTableRect();
+    const QSize client = m_area->viewport()->size();
+    const QPoint scroll = GetScrollPosition();
+    m_surface.SetLogicalRect(table);
+    m_surface.SetDeviceRect(table);
+    m_surface.SetSourceRect({scroll.x(), scroll.y(), scroll.x() + client.width(), scroll.y() + client.height()});
 }
 
 void CGridViewEx::UpdateScrollSizes()
@@ -220,12 +229,8 @@ void CGridViewEx::ScrollBy(int dx, int dy)
 void CGridViewEx::PaintArea(QPainter& painter)
 {
     EnsureLayoutNow();
-    const TRect table = GetTableRect();
     const QSize client = m_area->viewport()->size();
     const QPoint scroll = GetScrollPosition();
-    m_surface.SetLogicalRect(table);
-    m_surface.SetDeviceRect(table);
-    m_surface.SetSourceRect({scroll.x(), scroll.y(), scroll.x() + client.width(), scroll.y() + client.height()});
     // The buffer lands at the source's position: window coordinates are the
     // table's, moved by the scroll position.
     painter.save();
