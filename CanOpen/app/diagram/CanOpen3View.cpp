@@ -132,7 +132,6 @@ CCanOpen3View::~CCanOpen3View()
 void CCanOpen3View::AttachController()
 {
     CCanOpen4Doc* doc = GetDocument();
-    if (m_controller != nullptr) m_controller->SetHost(nullptr);
     m_controller = m_viewport->GetController();
     if (m_controller != nullptr) {
         m_controller->SetDocument(doc);
@@ -145,6 +144,9 @@ void CCanOpen3View::ResetModel()
 {
     CCanOpen4Doc* doc = GetDocument();
     if (doc == nullptr) return;
+    // The viewport deletes the old controller: nobody may keep it.
+    if (doc->GetController() == m_controller) doc->SetController(nullptr);
+    m_controller = nullptr;
     m_viewport->SetModel(doc->GetModel());
     AttachController();
 }
