@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchApp.h"
 #include "../tests/support/SampleNetwork.h"
 #include "DefaultConnectPort.h"
 #include "DeviceAccessDlg.h"
@@ -18,16 +19,6 @@
 #include "ProcessImage.h"
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 const char* const kLargeFiles[] = {"oresat_monitor/c3.dcf", "kacanopen/Wittenstein/simco.eds"};
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchApp.h"
 #include "../tests/support/SampleNetwork.h"
 #include "CanOpen3Controller.h"
 #include "DiagramPainter.h"
@@ -18,16 +19,6 @@
 #include "QtDiagramResources.h"
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 QtDiagramResources& Resources()
 {

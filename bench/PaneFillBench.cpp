@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchApp.h"
 #include "../tests/support/SampleNetwork.h"
 #include "CanException.h"
 #include "FileView.h"
@@ -21,16 +22,6 @@
 #include "ResourceView.h"
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // The panes look objects up in this network.
 class BenchProjects : public IPaneProjects {

@@ -37,6 +37,21 @@ void KeyOut(QImage& image, DWORD transparent)
     }
 }
 
+// One of the program's pictures at the given size (transparent when it
+// cannot be read).
+QImage RenderSvg(const QString& path, QSize size)
+{
+    InitAppResources();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    if (renderer.isValid()) {
+        QPainter p(&image);
+        renderer.render(&p);
+    }
+    return image;
+}
+
 void PaintHandles(QPainter& painter, const QRect& r)
 {
     constexpr int h = 3;
@@ -52,15 +67,7 @@ const QImage& DiagramPainter::Symbol(UINT id, QSize size)
     const QString key = QStringLiteral("s%1/%2x%3").arg(id).arg(size.width()).arg(size.height());
     auto it = cache_.find(key);
     if (it != cache_.end()) return *it;
-    InitAppResources();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/res/symbol%1.svg").arg(id));
-    if (renderer.isValid()) {
-        QPainter p(&image);
-        renderer.render(&p);
-    }
-    return *cache_.insert(key, image);
+    return *cache_.insert(key, RenderSvg(QStringLiteral(":/res/symbol%1.svg").arg(id), size));
 }
 
 const QImage& DiagramPainter::Bitmap(UINT id, DWORD transparent, QSize size)
@@ -69,14 +76,7 @@ const QImage& DiagramPainter::Bitmap(UINT id, DWORD transparent, QSize size)
         QStringLiteral("b%1/%2/%3x%4").arg(id).arg(transparent).arg(size.width()).arg(size.height());
     auto it = cache_.find(key);
     if (it != cache_.end()) return *it;
-    InitAppResources();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/res/bitmap%1.svg").arg(id));
-    if (renderer.isValid()) {
-        QPainter p(&image);
-        renderer.render(&p);
-    }
+    QImage image = RenderSvg(QStringLiteral(":/res/bitmap%1.svg").arg(id), size);
     KeyOut(image, transparent);
     return *cache_.insert(key, image);
 }
