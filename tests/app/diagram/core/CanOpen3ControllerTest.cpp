@@ -8,7 +8,9 @@
 #include "CanOpen3Model.h"
 #include "DiagramTestSupport.h"
 #include "LogCapture.h"
+#include "CanPdo.h"
 #include "ObjDictNode.h"
+#include "PdoConnectRequest.h"
 #include "ScriptedMessageBox.h"
 
 namespace {
@@ -441,4 +443,42 @@ TEST(DiagramController, CommandStatesFollowTheNodeAndTheDialogs)
     EXPECT_EQ(d.ctl.GetContextMenuId(), DIAGRAM_MENU_DEVICE);
     d.ctl.SetCurrentComponent(nullptr);
     EXPECT_EQ(d.ctl.GetContextMenuId(), DIAGRAM_MENU_NONE);
+}
+
+TEST(DiagramController, AConnectedDeviceAnsweredNoKeepsItsLinkAndConnection)
+{
+    LogCapture log;
+    Diagram d;
+    CCanGroup* g = d.DefaultGroup();
+    CCanDevice* producer = samplenet::AddDevice(d.model, "TARN_DIO16.eds", 5, g);
+    CCanDevice* consumer = samplenet::AddDevice(d.model, "TARN_DIO16.eds", 6, g);
+    PdoConnectRequest request;
+    request.pdos = {producer->FindPdo(0x1800, 1), consumer->FindPdo(0x1400, 0)};
+    ASSERT_TRUE(request.pdos[0] && request.pdos[1]);
+    for (CCanPdo* pdo : request.pdos) pdo->Backup();
+    ASSERT_TRUE(d.model.ConnectPdos(request, 0));
+    ASSERT_TRUE(producer->HasConnectedPdo());
+    const std::string question = "You attempt to delete connected device\n " + producer->GetProductName() +
+                                 ".\n Are you sure to disconnect and delete this device?";
+
+    struct Case {
+        int answer;
+        bool stays;
+    } cases[] = {{IDNO, true}, {IDYES, false}};
+    for (const Case& c : cases) {
+        d.ctl.SetCurrentComponent(producer);
+        d.ctl.Select(producer);
+        d.boxes.shown.clear();
+        d.boxes.Answer(c.answer);
+        d.ctl.OnDelete();
+        ASSERT_EQ(d.boxes.shown.size(), 1u);
+        EXPECT_EQ(d.boxes.shown[0].text, question);
+        if (!c.stays) break;
+        EXPECT_EQ(d.model.FindDevice(5), producer);
+        EXPECT_NE(producer->GetLinkComponent(), nullptr);
+        EXPECT_TRUE(producer->HasConnectedPdo());
+        EXPECT_TRUE(consumer->HasConnectedPdo());
+    }
+    EXPECT_EQ(d.model.FindDevice(5), nullptr);
+    EXPECT_FALSE(consumer->HasConnectedPdo());
 }
