@@ -27,6 +27,7 @@
 #include "GridViewEx.h"
 #include "LogView.h"
 #include "MainFrame.h"
+#include "NodeProps.h"
 #include "OutputControlBar.h"
 #include "PdoTabRoot.h"
 #include "PdoTabView.h"
@@ -42,6 +43,7 @@ private slots:
     void init();
     void cleanup();
     void newProjectToExport();
+    void reimportOfAConnectedDeviceLeavesNoStaleView();
 
 private:
     CMainFrame* Frame() const { return m_app->GetMainFrame(); }
@@ -218,6 +220,87 @@ void MainRoadTest::newProjectToExport()
     const QString folder = QStringLiteral(DORVANE_BINARY_DIR "/screenshots");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(Frame()->grab().save(folder + "/main-road.png"));
+}
+
+// A device whose PDO is connected and shown on the PDO page gets another
+// EDS through Device info: the partner is left unconnected, the project is
+// modified, and the matrix, the PDO page and the PDO list work on the new
+// PDOs (under the sanitizers, any use of the old ones is caught).
+void MainRoadTest::reimportOfAConnectedDeviceLeavesNoStaleView()
+{
+    {
+        CCanOpen4Doc* built = m_app->GetDocuments().at(0);
+        CCanOpen3Model& network = *built->GetModel();
+        CCanGroup* group = dynamic_cast<CCanGroup*>(network.GetChild(0));
+        QVERIFY(samplenet::AddDevice(network, "TARN_PLC_M1.eds", 1, group) != nullptr);
+        QVERIFY(samplenet::AddDevice(network, "TARN_DIO16.eds", 5, group) != nullptr);
+        QVERIFY(samplenet::AddDevice(network, "TARN_DIO16.eds", 6, group) != nullptr);
+        samplenet::ConnectFirstPdos(*network.FindDevice(5), *network.FindDevice(6), 0x185);
+        QVERIFY(built->DoSave(m_dir->filePath("cell.dvx").toStdString()));
+        QVERIFY(m_app->CloseDocument(built));
+        ProcessDeferredDeletes();
+    }
+    CCanOpen4Doc* doc = m_app->OpenDocumentFile(m_dir->filePath("cell.dvx").toStdString());
+    QVERIFY(doc != nullptr);
+    CCanOpen3Model* model = doc->GetModel();
+    QVERIFY(model->FindDevice(6)->FindPdo(0x1400, 0)->IsConnected());
+
+    // The pair on the PDO page, from the matrix.
+    CChildFrame* child = doc->GetFrame();
+    child->GetTabWindow()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* matrix = dynamic_cast<CGridViewEx*>(child->GetConnectionsView());
+    QVERIFY(matrix != nullptr);
+    matrix->EnsureLayoutNow();
+    auto [row, column] = Crossing(*matrix, 5, 0x1800, 6, 0x1400);
+    QVERIFY(row != nullptr && column != nullptr);
+    const QPoint scroll = matrix->GetScrollPosition();
+    QTest::mouseClick(matrix->GetArea()->viewport(), Qt::LeftButton, {},
+                      QPoint((column->GetRect().left + column->GetRect().right) / 2 - scroll.x(),
+                             (row->GetRect().top + row->GetRect().bottom) / 2 - scroll.y()));
+    PdoTabView* editor = Frame()->GetOutputBar()->GetPdoView();
+    QCOMPARE(editor->GetMappingPanes().at(0)->GetRecord().nodeId, 5);
+    QVERIFY(editor->GetRoot()->ConnectedBox()->isChecked());
+
+    // Device info on node 5, as the node dialog commits another file.
+    child->GetTabWindow()->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    auto* view = dynamic_cast<CCanOpen3View*>(child->GetLayoutView());
+    QVERIFY(view != nullptr);
+    const DiagramPoint centre =
+        view->GetController()->GetTransform().DiagramToWindow(model->FindDevice(5)->GetBounds().Center());
+    ClickSurface(view->GetViewport()->viewport(), {centre.x, centre.y});
+    GetDiagramDialogs().nodeProperties = [](CCanDevice& device, CCanOpen3Model&, bool, const __eds_info__*) {
+        NodePropsValues values;
+        values.idText = "5";
+        values.edsPath = samplenet::EdsFile("TARN_AIO4.eds");
+        if (CommitNodeProperties(device, values).result != NodeCommitResult::Ok) return false;
+        AnnounceDeviceReplaced(device);
+        return true;
+    };
+    doc->SetModifiedFlag(false);
+    QVERIFY(Frame()->QueryCommand(ID_DEVICE_INFO).enabled);
+    QVERIFY(Frame()->ExecuteCommand(ID_DEVICE_INFO));
+    QCOMPARE(model->FindDevice(5)->GetEdsPath(), samplenet::EdsFile("TARN_AIO4.eds"));
+    QVERIFY(!model->FindDevice(6)->FindPdo(0x1400, 0)->IsConnected());
+    QVERIFY(doc->IsModified());
+
+    // Every view works on the new dictionary.
+    child->GetTabWindow()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    matrix->EnsureLayoutNow();
+    QVERIFY(Crossing(*matrix, 5, 0x1800, 6, 0x1400).first != nullptr);
+    for (PdoTabTplEx* pane : editor->GetMappingPanes()) {
+        CCanPdo* shown = pane->GetSelectedPdo();
+        if (shown == nullptr) continue;
+        CCanDevice* owner = model->FindDevice(pane->GetRecord().nodeId);
+        QVERIFY(owner != nullptr);
+        bool current = false;
+        for (const auto& [key, pdo] : owner->GetPdoMap()) current = current || pdo.get() == shown;
+        QVERIFY2(current, "the PDO page shows a PDO the device no longer has");
+    }
+    QVERIFY(!editor->GetRoot()->ConnectedBox()->isChecked());
+    Frame()->grab();
 }
 
 QTEST_MAIN(MainRoadTest)
