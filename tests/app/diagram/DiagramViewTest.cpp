@@ -16,6 +16,8 @@
 #include "DiagramTestSupport.h"
 #include "LogView.h"
 #include "MainFrame.h"
+#include "OutputControlBar.h"
+#include "ProjectWorkspaceWnd.h"
 #include "ScriptedMessageBox.h"
 #include "ShellTestSupport.h"
 
@@ -31,6 +33,7 @@ private slots:
     void deleteCommandRemovesTheSelectedDevices();
     void viewGoneLeavesNoControllerBehind();
     void printsTheWholeDiagram();
+    void backToLayoutShowsThePanesFirstPages();
     void screenshotOfTwelveDevicesInTwoGroups();
 
 private:
@@ -221,6 +224,24 @@ void DiagramViewTest::printsTheWholeDiagram()
     QCOMPARE(asked, 1);
     QVERIFY(QFileInfo(pdf).size() > 0);
     QFile::remove(pdf);
+}
+
+void DiagramViewTest::backToLayoutShowsThePanesFirstPages()
+{
+    __eds_info__ info;
+    info.edsPath = samplenet::EdsFile("TARN_DIO16.eds");
+    m_dialogs->nodes.push_back({5, "TARN_DIO16.eds"});
+    QCOMPARE(View()->GetController()->AddNodeFromDeviceFile(info), 1);
+    QTabWidget* tabs = Doc()->GetFrame()->GetTabWindow();
+    QVERIFY(tabs->isTabEnabled(1));
+    tabs->setCurrentIndex(1);
+    QTabWidget* output = Frame()->GetOutputBar()->GetTabWindow();
+    QTabWidget* workspace = Frame()->GetWorkspaceBar()->GetTabWindow();
+    output->setCurrentIndex(output->count() - 1);
+    workspace->setCurrentIndex(workspace->count() - 1);
+    tabs->setCurrentIndex(0);
+    QCOMPARE(output->currentIndex(), 0);
+    QCOMPARE(workspace->currentIndex(), 0);
 }
 
 void DiagramViewTest::screenshotOfTwelveDevicesInTwoGroups()
