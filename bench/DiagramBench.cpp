@@ -13,6 +13,7 @@
 #include "BenchApp.h"
 #include "../tests/support/SampleNetwork.h"
 #include "CanOpen3Controller.h"
+#include "DiagramDialogs.h"
 #include "DiagramPainter.h"
 #include "LogView.h"
 #include "MessageBox.h"
@@ -108,8 +109,45 @@ void BM_DiagramDeleteGroupOf126(benchmark::State& state)
     SetMessageBoxPort(nullptr);
 }
 
+// The 127th device placed by a click next to the only group of 126: the
+// controller's part (placement, NMT role, hit test, link, layout, hints)
+// without the EDS import, which the node dialog does and which is left out.
+void BM_DiagramPlaceThe127thDevice(benchmark::State& state)
+{
+    QuietHost host;
+    std::unique_ptr<CCanOpen3Model> model = Network(1, 126);
+    CCanOpen3Controller controller(model.get());
+    controller.SetHost(&host);
+    controller.GetTransform().clientWidth = 1920;
+    controller.GetTransform().clientHeight = 1080;
+    const DiagramDialogs saved = GetDiagramDialogs();
+    GetDiagramDialogs().nodeProperties = [&state](CCanDevice& device, CCanOpen3Model&, bool, const __eds_info__*) {
+        state.PauseTiming();
+        device.SetNodeId(127);
+        device.ReloadEds(samplenet::EdsFile("TARN_DIO16.eds"));
+        state.ResumeTiming();
+        return true;
+    };
+    for (auto _ : state) {
+        controller.OnNewNode();
+        controller.OnLButtonDown(1500, 900, MK_LBUTTON);
+        state.PauseTiming();
+        CCanDevice* placed = model->FindDevice(127);
+        if (placed == nullptr) {
+            state.ResumeTiming();
+            state.SkipWithError("the device was not placed");
+            break;
+        }
+        model->DeleteDevice(*placed);
+        GetLogView().Flush();
+        state.ResumeTiming();
+    }
+    GetDiagramDialogs() = saved;
+}
+
 }  // namespace
 
+BENCHMARK(BM_DiagramPlaceThe127thDevice)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DiagramPaint127Devices4GroupsVisibleCorner)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiagramPaint127Devices4GroupsFitted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiagramDeleteGroupOf126)->Unit(benchmark::kMillisecond)->Iterations(5);
