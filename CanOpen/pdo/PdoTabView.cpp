@@ -75,6 +75,9 @@ std::intptr_t PdoTabView::OnAppMessage(AppMessage msg, std::uintptr_t wParam, st
     switch (msg) {
     case WM_RESET_PANES:
         RemoveAllMappingPanes();
+        // The communication fields belonged to the pair just dropped: a
+        // closed or left project's COB-ID must not stay on show.
+        if (m_root != nullptr) m_root->SetValues(0, 0, 0, 0, 0, false);
         m_offered.clear();
         DevicesChanged();
         return 0;

@@ -191,6 +191,10 @@ void MainRoadTest::newProjectToExport()
     ProcessDeferredDeletes();
     QCOMPARE(m_app->GetDocuments().size(), std::size_t(0));
     QCOMPARE(m_boxes->shown.size(), std::size_t(0));
+    // The PDO page no longer shows the closed project's connection.
+    QCOMPARE(editor->GetRoot()->GetState().cobId, std::string("0x0"));
+    QCOMPARE(editor->GetRoot()->GetState().connected, 0);
+    for (PdoTabTplEx* pane : editor->GetMappingPanes()) QCOMPARE(pane->GetRecord().nodeId, 0);
 
     doc = m_app->OpenDocumentFile(path.toStdString());
     QVERIFY(doc != nullptr);
