@@ -70,6 +70,26 @@ private:
         }
         return {nullptr, nullptr};
     }
+    // Shows the Connections tab and clicks the crossing of node 5's first
+    // transmit PDO and node 6's first receive PDO, scrolled into view first:
+    // the PDO page opens that pair. Returns the matrix.
+    static CGridViewEx* ClickFirstPdoCrossing(CChildFrame& child)
+    {
+        child.GetTabWindow()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        auto* matrix = dynamic_cast<CGridViewEx*>(child.GetConnectionsView());
+        if (matrix == nullptr) return nullptr;
+        matrix->EnsureLayoutNow();
+        auto [row, column] = Crossing(*matrix, 5, 0x1800, 6, 0x1400);
+        if (row == nullptr || column == nullptr) return nullptr;
+        matrix->GetArea()->horizontalScrollBar()->setValue(std::max(0, column->GetRect().left - 700));
+        matrix->GetArea()->verticalScrollBar()->setValue(std::max(0, row->GetRect().top - 300));
+        const QPoint scroll = matrix->GetScrollPosition();
+        const QPoint at((column->GetRect().left + column->GetRect().right) / 2 - scroll.x(),
+                        (row->GetRect().top + row->GetRect().bottom) / 2 - scroll.y());
+        QTest::mouseClick(matrix->GetArea()->viewport(), Qt::LeftButton, {}, at);
+        return matrix;
+    }
 
     std::unique_ptr<TempSettings> m_settings;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -159,19 +179,7 @@ void MainRoadTest::newProjectToExport()
     doc->SetModifiedFlag(false);
     CChildFrame* child = doc->GetFrame();
     QVERIFY(child->IsConnectionsTabEnabled());
-    child->GetTabWindow()->setCurrentIndex(1);
-    QCoreApplication::processEvents();
-    auto* matrix = dynamic_cast<CGridViewEx*>(child->GetConnectionsView());
-    QVERIFY(matrix != nullptr);
-    matrix->EnsureLayoutNow();
-    auto [row, column] = Crossing(*matrix, 5, 0x1800, 6, 0x1400);
-    QVERIFY(row != nullptr && column != nullptr);
-    matrix->GetArea()->horizontalScrollBar()->setValue(std::max(0, column->GetRect().left - 700));
-    matrix->GetArea()->verticalScrollBar()->setValue(std::max(0, row->GetRect().top - 300));
-    const QPoint scroll = matrix->GetScrollPosition();
-    const QPoint at((column->GetRect().left + column->GetRect().right) / 2 - scroll.x(),
-                    (row->GetRect().top + row->GetRect().bottom) / 2 - scroll.y());
-    QTest::mouseClick(matrix->GetArea()->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(ClickFirstPdoCrossing(*child) != nullptr);
     PdoTabView* editor = output->GetPdoView();
     QTest::mouseClick(editor->GetRoot()->ConnectedBox(), Qt::LeftButton);
     CCanPdo* txPdo = model->FindDevice(5)->FindPdo(0x1800, 1);
@@ -251,17 +259,8 @@ void MainRoadTest::reimportOfAConnectedDeviceLeavesNoStaleView()
 
     // The pair on the PDO page, from the matrix.
     CChildFrame* child = doc->GetFrame();
-    child->GetTabWindow()->setCurrentIndex(1);
-    QCoreApplication::processEvents();
-    auto* matrix = dynamic_cast<CGridViewEx*>(child->GetConnectionsView());
+    CGridViewEx* matrix = ClickFirstPdoCrossing(*child);
     QVERIFY(matrix != nullptr);
-    matrix->EnsureLayoutNow();
-    auto [row, column] = Crossing(*matrix, 5, 0x1800, 6, 0x1400);
-    QVERIFY(row != nullptr && column != nullptr);
-    const QPoint scroll = matrix->GetScrollPosition();
-    QTest::mouseClick(matrix->GetArea()->viewport(), Qt::LeftButton, {},
-                      QPoint((column->GetRect().left + column->GetRect().right) / 2 - scroll.x(),
-                             (row->GetRect().top + row->GetRect().bottom) / 2 - scroll.y()));
     PdoTabView* editor = Frame()->GetOutputBar()->GetPdoView();
     QCOMPARE(editor->GetMappingPanes().at(0)->GetRecord().nodeId, 5);
     QVERIFY(editor->GetRoot()->ConnectedBox()->isChecked());
