@@ -85,7 +85,7 @@ bool IsWhite(char c)
 
 }  // namespace
 
-bool IsWhiteChar(char c) { return IsWhite(c); }
+bool IsWhiteCharBeyondAscii(char c) { return IsWhite(c); }
 
 namespace {
 

@@ -89,8 +89,15 @@ BOOL IsTxMappableAccess(int accessType);
 BOOL IsRxMappableAccess(int accessType);
 int GetDs401IndexClass(WORD index);
 
-// White space as NormalizeString trims it.
-bool IsWhiteChar(char c);
+// White space as NormalizeString trims it. The trimming loops of the EDS
+// readers call this for every byte they pass, so ASCII is answered here and
+// only bytes of 0x80 and above go to the C library.
+bool IsWhiteCharBeyondAscii(char c);
+inline bool IsWhiteChar(char c)
+{
+    if (static_cast<unsigned char>(c) < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    return IsWhiteCharBeyondAscii(c);
+}
 // Upper-cases, then trims white space, in place; returns the same string.
 std::string& NormalizeString(std::string& text);
 // NormalizeString(a) == NormalizeString(b), without copying either.

@@ -214,7 +214,11 @@ void CCanDevice::CheckEdsLines()
         size_t openBlank = std::string_view::npos;
         size_t blankClose = std::string_view::npos;
         bool hasClose = false;
-        for (size_t i = 0; i < checked.size(); ++i) {
+        // Most key names hold no bracket at all: two byte searches settle
+        // them without the character walk below.
+        const bool anyBracket = checked.find('[') != std::string_view::npos ||
+                                checked.find(']') != std::string_view::npos;
+        for (size_t i = 0; anyBracket && i < checked.size(); ++i) {
             const char c = checked[i];
             if (c == '[') {
                 if (open == std::string_view::npos) open = i;
