@@ -319,12 +319,15 @@ std::optional<std::string_view> ProfileFile::FindIn(size_t sectionId, std::strin
 {
     if (sectionId >= impl_->sections.size()) return std::nullopt;
     const Impl::Section* s = &impl_->sections[sectionId];
-    key = Trim(key);
+    // The readers ask with names that are already trimmed.
+    if (!key.empty() && (IsBlank(key.front()) || IsBlank(key.back()))) key = Trim(key);
     const auto& keys = impl_->keys;
     const Impl::Key* found = nullptr;
     if (s->keyCount <= Impl::kScannedKeys) {
         for (std::uint32_t i = s->firstKey; i != Impl::kNone; i = keys[i].next) {
-            if (NameEqual(keys[i].name, key)) {
+            // Most keys of a section differ in length from the one asked for.
+            if (keys[i].name.size() == key.size() && (key.empty() || Upper(keys[i].name[0]) == Upper(key[0])) &&
+                NameEqual(keys[i].name, key)) {
                 found = &keys[i];
                 break;
             }

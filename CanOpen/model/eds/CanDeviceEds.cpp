@@ -299,7 +299,8 @@ void CCanDevice::MarkSectionRead(const std::string& section)
     std::string name = section;
     if (name.find("0x") != std::string::npos) name = name.size() > 2 ? name.substr(2) : std::string();
     NormalizeString(name);
-    m_sectionNames.erase(name);
+    // One descent of the tree; erasing by key would search it twice.
+    if (const auto at = m_sectionNames.find(name); at != m_sectionNames.end()) m_sectionNames.erase(at);
 }
 
 void CCanDevice::ReportLeftoverKeys(const EdsKeyList& keys, const std::string& section) const

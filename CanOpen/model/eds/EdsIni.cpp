@@ -65,7 +65,7 @@ int IntFromRaw(const RawValue& raw, int def)
 {
     // The absent marker written as a value counts as a missing key.
     if (!raw.found) return def;
-    if (IsOctalView(raw.text)) return static_cast<int>(ParseNumber(std::string(raw.text)));
+    if (IsOctalView(raw.text)) return static_cast<int>(ParseNumber(raw.text));
     // The platform's integer read of the same key: the whole value, the
     // default when it is empty.
     if (raw.full.empty()) return def;
