@@ -18,7 +18,9 @@ bool IsBlank(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::string_view Trim(std::string_view s)
+// Inlined: the parse and every lookup trim, and the call cost more than the
+// few bytes looked at.
+[[gnu::always_inline]] inline std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
@@ -47,7 +49,7 @@ std::uint64_t NameHash(std::string_view s)
     return Mix(h);
 }
 
-bool NameEqual(std::string_view a, std::string_view b)
+[[gnu::always_inline]] inline bool NameEqual(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -226,6 +228,9 @@ void ProfileFile::Impl::Parse()
 {
     const std::string_view all(text);
     sectionIndex.Reserve(0);
+    // Key lines of real files run 20 to 40 bytes: room for most keys up front
+    // spares the copies of a growing list.
+    keys.reserve(all.size() / 32);
     std::uint32_t current = kNone;
     size_t pos = 0;
     while (pos < all.size()) {
