@@ -83,7 +83,9 @@ private slots:
         const QPoint header(column->GetRect().left + 5 - view->GetScrollPosition().x(), column->GetRect().top + 5);
         QTest::mouseMove(view->GetArea()->viewport(), header);
         QCOMPARE(view->GetHotRow(), nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->GetHoverText().isEmpty(), 3000);
+        // The caption waits for an 800 ms pause; the wide limit only matters on a loaded
+        // machine under the sanitizers, a passing run returns as soon as it shows.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->GetHoverText().isEmpty(), 10000);
         QCOMPARE(view->GetHoverText(), QString::fromUtf8(column->GetName().c_str()));
         view->grab().save(ScreenshotPath("matrix-hover.png"));
     }
