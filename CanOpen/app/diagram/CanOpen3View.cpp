@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
 
@@ -16,12 +17,14 @@
 #include "MainFrame.h"
 #include "MenuTables.h"
 #include "OutputControlBar.h"
+#include "PrintSetup.h"
 #include "ProjectWorkspaceWnd.h"
 #include "QSNotifyMngr.h"
 
 namespace {
 
 constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
 
 struct CommandMap {
     UINT id;
@@ -102,6 +105,16 @@ CCanOpen3View::PrintDialogPort& CCanOpen3View::PrintDialog()
     return port;
 }
 
+CCanOpen3View::PrintPreviewPort& CCanOpen3View::PrintPreview()
+{
+    static PrintPreviewPort port = [](QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
+        QPrintPreviewDialog dialog(&printer, parent);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(p); });
+        dialog.exec();
+    };
+    return port;
+}
+
 CCanOpen3View::CCanOpen3View(CCanOpen4Doc* doc, QWidget* parent) : CView(parent), m_host(std::make_unique<Host>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -171,6 +184,7 @@ void CCanOpen3View::RegisterCommands()
     }
     OnCommand(cmd::ID_FILE_PRINT, [this] { OnPrint(false); });
     OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnPrint(true); });
+    OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnPrintPreview(); });
 }
 
 void CCanOpen3View::OnInitialUpdate()
@@ -228,6 +242,16 @@ void CCanOpen3View::PrintTo(QPrinter& printer)
 void CCanOpen3View::OnPrint(bool direct)
 {
     QPrinter printer(QPrinter::HighResolution);
+    ApplySessionSetup(printer);
     if (!direct && !PrintDialog()(printer, this)) return;
     PrintTo(printer);
+}
+
+void CCanOpen3View::OnPrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    ApplySessionSetup(printer);
+    PrintPreview()(printer, this, [this](QPrinter* target) {
+        if (target != nullptr) PrintTo(*target);
+    });
 }

@@ -34,6 +34,11 @@ public:
     // whether to print.
     using PrintDialogPort = std::function<bool(QPrinter& printer, QWidget* parent)>;
     static PrintDialogPort& PrintDialog();
+    // The print preview, replaceable likewise; it calls paint for every
+    // page image it wants.
+    using PrintPreviewPort =
+        std::function<void(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint)>;
+    static PrintPreviewPort& PrintPreview();
 
 private:
     class Host;
@@ -41,6 +46,7 @@ private:
     void RegisterCommands();
     void ShowContextMenu(const QPoint& globalPos);
     void OnPrint(bool direct);
+    void OnPrintPreview();
 
     CCanOpen3Viewport* m_viewport = nullptr;
     CCanOpen3Controller* m_controller = nullptr;

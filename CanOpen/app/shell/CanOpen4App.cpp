@@ -23,6 +23,7 @@
 #include "DisplayText.h"
 #include "FileDialogPort.h"
 #include "MainFrame.h"
+#include "PrintSetup.h"
 #include "ModalDialogs.h"
 #include "SplashWnd.h"
 #include "View.h"
@@ -54,6 +55,7 @@ CCanOpen4App::CCanOpen4App()
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { RunPrintSetup(m_mainFrame.get()); });
     OnCommand(ID_APP_EXIT, [this] {
         if (m_mainFrame) m_mainFrame->close();
     });

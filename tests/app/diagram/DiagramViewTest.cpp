@@ -17,6 +17,7 @@
 #include "LogView.h"
 #include "MainFrame.h"
 #include "OutputControlBar.h"
+#include "PrintSetup.h"
 #include "ProjectWorkspaceWnd.h"
 #include "ScriptedMessageBox.h"
 #include "ShellTestSupport.h"
@@ -33,6 +34,7 @@ private slots:
     void deleteCommandRemovesTheSelectedDevices();
     void viewGoneLeavesNoControllerBehind();
     void printsTheWholeDiagram();
+    void previewAndPrintSetup();
     void backToLayoutShowsThePanesFirstPages();
     void screenshotOfTwelveDevicesInTwoGroups();
 
@@ -222,6 +224,45 @@ void DiagramViewTest::printsTheWholeDiagram()
     QVERIFY(Frame()->ExecuteCommand(ID_FILE_PRINT));
     CCanOpen3View::PrintDialog() = saved;
     QCOMPARE(asked, 1);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QFile::remove(pdf);
+}
+
+void DiagramViewTest::previewAndPrintSetup()
+{
+    // Print Setup chooses landscape; Cancel on a later set-up keeps it.
+    PageSetupPort savedSetup = PageSetupDialog();
+    PageSetupDialog() = [](QPrinter& printer, QWidget*) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    QVERIFY(Frame()->ExecuteCommand(ID_FILE_PRINT_SETUP));
+    PageSetupDialog() = [](QPrinter& printer, QWidget*) {
+        printer.setPageOrientation(QPageLayout::Portrait);
+        return false;
+    };
+    QVERIFY(Frame()->ExecuteCommand(ID_FILE_PRINT_SETUP));
+    PageSetupDialog() = savedSetup;
+    QCOMPARE(SessionPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+
+    // The preview draws the diagram on a printer that has the session's set-up.
+    const QString pdf = QDir::temp().filePath("dorvane-diagram-preview.pdf");
+    QFile::remove(pdf);
+    int previews = 0;
+    QPageLayout::Orientation seen = QPageLayout::Portrait;
+    CCanOpen3View::PrintPreviewPort savedPreview = CCanOpen3View::PrintPreview();
+    CCanOpen3View::PrintPreview() = [&](QPrinter& printer, QWidget*, const std::function<void(QPrinter*)>& paint) {
+        ++previews;
+        seen = printer.pageLayout().orientation();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        paint(&printer);
+    };
+    QVERIFY(Frame()->ExecuteCommand(57609));
+    CCanOpen3View::PrintPreview() = savedPreview;
+    SessionPrinter().setPageOrientation(QPageLayout::Portrait);
+    QCOMPARE(previews, 1);
+    QCOMPARE(seen, QPageLayout::Landscape);
     QVERIFY(QFileInfo(pdf).size() > 0);
     QFile::remove(pdf);
 }
