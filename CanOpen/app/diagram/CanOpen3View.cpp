@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
-constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
-
 struct CommandMap {
     UINT id;
     DiagramCommand command;
@@ -183,8 +180,8 @@ void CCanOpen3View::RegisterCommands()
             });
     }
     OnCommand(cmd::ID_FILE_PRINT, [this] { OnPrint(false); });
-    OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnPrint(true); });
-    OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnPrintPreview(); });
+    OnCommand(cmd::ID_FILE_PRINT_DIRECT, [this] { OnPrint(true); });
+    OnCommand(cmd::ID_FILE_PRINT_PREVIEW, [this] { OnPrintPreview(); });
 }
 
 void CCanOpen3View::OnInitialUpdate()

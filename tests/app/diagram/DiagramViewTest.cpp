@@ -258,7 +258,7 @@ void DiagramViewTest::previewAndPrintSetup()
         printer.setOutputFileName(pdf);
         paint(&printer);
     };
-    QVERIFY(Frame()->ExecuteCommand(57609));
+    QVERIFY(Frame()->ExecuteCommand(ID_FILE_PRINT_PREVIEW));
     CCanOpen3View::PrintPreview() = savedPreview;
     SessionPrinter().setPageOrientation(QPageLayout::Portrait);
     QCOMPARE(previews, 1);
