@@ -1,21 +1,8 @@
 #include "ObjectDictionary.h"
 
+#include <iterator>
 #include <memory>
 #include <new>
-
-namespace {
-
-// Number of sub-objects (sub-index 1 and up) held for index.
-BYTE CountSubObjects(const ObjectDictionary::NodeMap& nodes, WORD index)
-{
-    unsigned count = 0;
-    for (auto it = nodes.lower_bound(MakeObjDictKey(index, 1));
-         it != nodes.end() && KeyIndex(it->first) == index; ++it)
-        ++count;
-    return static_cast<BYTE>(count);
-}
-
-}  // namespace
 
 ObjectDictionary::~ObjectDictionary() { Clear(); }
 
@@ -50,16 +37,22 @@ BOOL ObjectDictionary::AddNode(CObjDictNode* entry)
 {
     if (entry == nullptr) return FALSE;
     const ObjDictKey key = entry->GetKey();
+    // One descent finds what is held under the key and where the entry goes.
+    auto at = m_nodes.lower_bound(key);
+    bool held = at != m_nodes.end() && at->first == key;
     // Inserting the entry again would free the very entry being inserted.
-    if (FindNodeByKey(key) == entry) return TRUE;
+    if (held && at->second == entry) return TRUE;
 
     const WORD index = entry->GetIndex();
     const WORD sub = entry->GetSubIndex();
     if (sub == 0) {
         // The object counts itself and the sub-objects already held for it,
         // so that replacing an object keeps the count of what is there.
-        entry->SetSubNumber(static_cast<BYTE>(1 + CountSubObjects(m_nodes, index)));
-        return InsertNode(entry);
+        unsigned count = 0;
+        for (auto it = held ? std::next(at) : at; it != m_nodes.end() && KeyIndex(it->first) == index; ++it) ++count;
+        entry->SetSubNumber(static_cast<BYTE>(1 + count));
+        InsertAt(at, held, entry);
+        return TRUE;
     }
 
     CObjDictNode* parent = FindNode(index, 0);
@@ -87,9 +80,12 @@ BOOL ObjectDictionary::AddNode(CObjDictNode* entry)
             refuse = sub >= 255;
         } else if (parent->IsSubExtended()) {
             refuse = sub > compact;
-        } else {
-            CObjDictNode* other = FindNodeByKey(key);
-            if (other != nullptr && other != entry) RemoveNode(key, TRUE);
+        } else if (held) {
+            // Another entry under the key goes by the removal rules first;
+            // they may leave a default entry in its place.
+            RemoveNode(key, TRUE);
+            at = m_nodes.lower_bound(key);
+            held = at != m_nodes.end() && at->first == key;
         }
     }
     if (refuse) {
@@ -99,8 +95,20 @@ BOOL ObjectDictionary::AddNode(CObjDictNode* entry)
 
     if (sub > parent->GetMaxSubIndex()) parent->SetMaxSubIndex(static_cast<BYTE>(sub));
     // A replaced sub-object is already counted.
-    if (FindNodeByKey(key) == nullptr) parent->SetSubNumber(static_cast<BYTE>(parent->GetSubNumber() + 1));
-    return InsertNode(entry);
+    if (!held) parent->SetSubNumber(static_cast<BYTE>(parent->GetSubNumber() + 1));
+    InsertAt(at, held, entry);
+    return TRUE;
+}
+
+void ObjectDictionary::InsertAt(NodeMap::iterator at, bool held, CObjDictNode* entry)
+{
+    entry->SetOwner(this);
+    if (!held) {
+        m_nodes.emplace_hint(at, entry->GetKey(), entry);
+    } else if (at->second != entry) {
+        delete at->second;
+        at->second = entry;
+    }
 }
 
 BOOL ObjectDictionary::RemoveNode(ObjDictKey key, BOOL del)
@@ -139,6 +147,15 @@ WORD ObjectDictionary::PreviousSubIndex(ObjDictKey key) const
     --it;
     if (KeyIndex(it->first) != index || KeySubIndex(it->first) < 1) return 0;
     return KeySubIndex(it->first);
+}
+
+void ObjectDictionary::TakeEntriesOf(ObjectDictionary& source)
+{
+    if (&source == this) return;
+    Clear();
+    // The whole tree changes hands: no entry is searched for or moved.
+    m_nodes.swap(source.m_nodes);
+    for (auto& [key, entry] : m_nodes) entry->SetOwner(this);
 }
 
 void ObjectDictionary::Clear()

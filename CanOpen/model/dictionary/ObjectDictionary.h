@@ -58,6 +58,11 @@ public:
     // from 0xFFFF for sub-index 0, to 1) held for the same index; 0 when none.
     WORD PreviousSubIndex(ObjDictKey key) const;
 
+    // Deletes every entry, then takes over every entry of source, which is
+    // left empty: the entries keep their keys and this dictionary becomes
+    // their owner.
+    void TakeEntriesOf(ObjectDictionary& source);
+
     // Deletes every entry.
     void Clear();
 
@@ -79,6 +84,11 @@ public:
     bool empty() const { return m_nodes.empty(); }
 
 private:
+    // The insert of AddNode at the position a search for the entry's key
+    // found: held says whether that position holds the key already (the
+    // entry held there is then deleted, unless it is entry itself).
+    void InsertAt(NodeMap::iterator at, bool held, CObjDictNode* entry);
+
     NodeMap m_nodes;
     DWORD m_importFlag = 0;
 };

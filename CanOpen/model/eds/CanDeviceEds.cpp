@@ -127,16 +127,9 @@ void CCanDevice::ImportEds(const std::string& path)
 
 void CCanDevice::AdoptImport(CCanDevice& fresh)
 {
-    // The dictionary: every entry moves over; InsertNode makes this device
-    // its owner.
-    ObjectDictionary::Clear();
-    std::vector<CObjDictNode*> entries;
-    entries.reserve(fresh.size());
-    for (const auto& [key, entry] : fresh.GetNodes()) entries.push_back(entry);
-    for (CObjDictNode* entry : entries) {
-        fresh.EraseNode(entry->GetKey(), FALSE);
-        InsertNode(entry);
-    }
+    // The dictionary moves over whole: the old entries are deleted and this
+    // device becomes the owner of every entry read.
+    TakeEntriesOf(fresh);
     SetImportFlag(0);
 
     m_modules = std::move(fresh.m_modules);
