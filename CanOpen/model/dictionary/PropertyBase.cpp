@@ -1,7 +1,5 @@
 #include "PropertyBase.h"
 
-#include <atomic>
-#include <map>
 #include <mutex>
 
 #include "StringTable.h"
@@ -23,46 +21,27 @@ UINT CaptionStringId(int id)
     }
 }
 
-// Captions are loaded once per id and live for the whole process, so the
-// references GetName hands out stay valid.
-struct CaptionMap {
-    std::mutex mutex;
-    std::map<int, std::string> captions;
-};
-
-CaptionMap& Captions()
-{
-    static CaptionMap map;
-    return map;
-}
-
-// Set once an id's caption is in the map: every property of every entry an
-// import makes then goes without the lock.
-constexpr int kFlaggedIds = 16;
-std::atomic<bool> g_captionLoaded[kFlaggedIds];
-
-bool CaptionLoaded(int id) { return id >= 0 && id < kFlaggedIds && g_captionLoaded[id].load(std::memory_order_acquire); }
-
-void MarkCaptionLoaded(int id)
-{
-    if (id >= 0 && id < kFlaggedIds) g_captionLoaded[id].store(true, std::memory_order_release);
-}
+// Held while an id is registered.
+std::mutex g_captionMutex;
 
 const std::string kEmpty;
 
 }  // namespace
 
-CPropertyBase::CPropertyBase(int id) : m_id(id)
+void CPropertyBase::RegisterCaption(int id)
 {
     const UINT stringId = CaptionStringId(id);
-    if (stringId == 0 || CaptionLoaded(id)) return;
-    CaptionMap& map = Captions();
-    std::lock_guard<std::mutex> lock(map.mutex);
-    if (map.captions.count(id) == 0) {
-        if (!HasStringId(stringId)) return;
-        map.captions.emplace(id, LoadStringById(stringId));
-    }
-    MarkCaptionLoaded(id);
+    if (id < 0 || id >= kRegisteredIds) return;
+    std::lock_guard<std::mutex> lock(g_captionMutex);
+    if (s_registered[id].load(std::memory_order_relaxed)) return;
+    if (stringId != 0 && HasStringId(stringId)) s_captions[id].store(&LoadStringById(stringId), std::memory_order_relaxed);
+    s_registered[id].store(true, std::memory_order_release);
+}
+
+const std::string* CPropertyBase::FindCaption(int id)
+{
+    if (!IsRegistered(id)) return nullptr;
+    return s_captions[id].load(std::memory_order_relaxed);
 }
 
 const std::string& CPropertyBase::GetText() const { return kEmpty; }
@@ -71,16 +50,12 @@ std::unique_ptr<CPropertyBase> CPropertyBase::Clone() const { return nullptr; }
 
 const std::string& CPropertyBase::GetName() const
 {
-    CaptionMap& map = Captions();
-    std::lock_guard<std::mutex> lock(map.mutex);
-    auto it = map.captions.find(m_id);
-    return it != map.captions.end() ? it->second : GetText();
+    const std::string* caption = FindCaption(m_id);
+    return caption != nullptr ? *caption : GetText();
 }
 
 std::string CPropertyBase::GetCaption(int id)
 {
-    CaptionMap& map = Captions();
-    std::lock_guard<std::mutex> lock(map.mutex);
-    auto it = map.captions.find(id);
-    return it != map.captions.end() ? it->second : std::string();
+    const std::string* caption = FindCaption(id);
+    return caption != nullptr ? *caption : std::string();
 }

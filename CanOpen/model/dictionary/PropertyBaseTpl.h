@@ -16,6 +16,8 @@ class CPropertyBaseTpl : public CPropertyBase {
 
 public:
     CPropertyBaseTpl(int id, T value) : CPropertyBase(id), m_value(std::move(value)) {}
+    // An empty text (or the code 0): no value to build and move in.
+    explicit CPropertyBaseTpl(int id) : CPropertyBase(id) {}
     CPropertyBaseTpl(const CPropertyBaseTpl&) = default;
     CPropertyBaseTpl& operator=(const CPropertyBaseTpl&) = default;
 
@@ -40,7 +42,7 @@ public:
     }
 
 private:
-    T m_value;
+    T m_value{};
 };
 
 using CTextProperty = CPropertyBaseTpl<std::string>;

@@ -1,17 +1,5 @@
 #include "PropertyHolder.h"
 
-PropertyHolder::PropertyHolder()
-    : m_ObjectType(PROP_OBJECT_TYPE, OBJ_TYPE_UNSET),
-      m_DataType(PROP_DATA_TYPE, DATA_TYPE_UNSET),
-      m_AccessType(PROP_ACCESS_TYPE, ACCESS_UNSET),
-      m_LowLimit(PROP_LOW_LIMIT, std::string()),
-      m_HighLimit(PROP_HIGH_LIMIT, std::string()),
-      m_DefaultValue(PROP_DEFAULT_VALUE, std::string()),
-      m_Value(PROP_VALUE, std::string()),
-      m_ParameterName(PROP_PARAMETER_NAME, std::string())
-{
-}
-
 BOOL PropertyHolder::IsWritable() const
 {
     switch (m_AccessType.GetValue()) {

@@ -6,7 +6,18 @@
 
 class PropertyHolder {
 public:
-    PropertyHolder();
+    // Built for every dictionary entry, so kept inline.
+    PropertyHolder()
+        : m_ObjectType(PROP_OBJECT_TYPE, OBJ_TYPE_UNSET),
+          m_DataType(PROP_DATA_TYPE, DATA_TYPE_UNSET),
+          m_AccessType(PROP_ACCESS_TYPE, ACCESS_UNSET),
+          m_LowLimit(PROP_LOW_LIMIT),
+          m_HighLimit(PROP_HIGH_LIMIT),
+          m_DefaultValue(PROP_DEFAULT_VALUE),
+          m_Value(PROP_VALUE),
+          m_ParameterName(PROP_PARAMETER_NAME)
+    {
+    }
     virtual ~PropertyHolder() = default;
     PropertyHolder(const PropertyHolder&) = default;
     PropertyHolder& operator=(const PropertyHolder&) = default;

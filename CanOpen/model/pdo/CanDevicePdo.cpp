@@ -20,27 +20,30 @@ constexpr WORD kFirstNetVarIndex = 0xA040;
 constexpr int kMaxPdosSearched = 512;
 
 // Pins are named for every mappable object of a device at each import, so
-// the names are put together by hand rather than through a format string.
-void AppendHex(std::string& out, unsigned value, int digits, const char* alphabet)
+// the names are put together by hand in a buffer rather than through a
+// format string or a character at a time.
+char* PutHex(char* out, unsigned value, int digits, const char* alphabet)
 {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += alphabet[(value >> shift) & 0xFu];
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = alphabet[(value >> shift) & 0xFu];
+    return out;
 }
 
 // "0x" and four upper-case hex digits.
 std::string FormatIndex(unsigned index)
 {
-    std::string text = "0x";
-    AppendHex(text, index & 0xFFFFu, 4, "0123456789ABCDEF");
-    return text;
+    char text[6] = {'0', 'x'};
+    PutHex(text + 2, index & 0xFFFFu, 4, "0123456789ABCDEF");
+    return std::string(text, sizeof text);
 }
 
 // "0x", four upper-case hex digits, "," and two lower-case hex digits.
 std::string FormatObject(unsigned index, unsigned sub)
 {
-    std::string text = FormatIndex(index);
-    text += ',';
-    AppendHex(text, sub & 0xFFu, 2, "0123456789abcdef");
-    return text;
+    char text[9] = {'0', 'x'};
+    char* end = PutHex(text + 2, index & 0xFFFFu, 4, "0123456789ABCDEF");
+    *end++ = ',';
+    PutHex(end, sub & 0xFFu, 2, "0123456789abcdef");
+    return std::string(text, sizeof text);
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
