@@ -18,6 +18,7 @@
 #include "DeviceRecords.h"
 #include "EdsIni.h"
 #include "EdsInfo.h"
+#include "EdsSectionNames.h"
 #include "ObjectDictionary.h"
 #include "PDOHolder.h"
 
@@ -75,7 +76,9 @@ public:
     void ReadDeviceInfo();
     void ReadFileInfo();
     int ReadObjectList(const std::string& list, int kind);
-    int FindSubSections(WORD index, std::map<std::string, std::string>& result) const;
+    // The positions in GetSectionNameList() of the unread sections of the
+    // sub-objects of index ("<index>SUB..."), in name order.
+    int FindSubSections(WORD index, std::vector<size_t>& positions) const;
     void ReadDynamicChannels();
     int ReadPlcSection();
     void CreateCompactPdos();
@@ -210,8 +213,12 @@ public:
     const std::map<WORD, std::unique_ptr<CCanModule>>& GetModules() const { return m_modules; }
     const std::map<WORD, std::unique_ptr<CCanNetworkVar>>& GetNetVars() const { return m_netVars; }
     const std::map<WORD, WORD>& GetDummyUsage() const { return m_dummyUsage; }
-    const std::map<std::string, std::string>& GetEdsLines() const { return m_edsLines; }
-    const SectionNameMap& GetSectionNames() const { return m_sectionNames; }
+    // Section header name -> its line number in decimal, as the line check
+    // found them.
+    std::map<std::string, std::string> GetEdsLines() const { return m_edsLines.Map(); }
+    // The sections not read (yet), each name mapped to itself.
+    SectionNameMap GetSectionNames() const { return m_sectionNames.UnreadMap(); }
+    const EdsSectionNames& GetSectionNameList() const { return m_sectionNames; }
     DWORD GetEdsFileSize() const { return m_edsFileSize; }
     int GetDictChanged() const { return m_dictChanged; }
     void SetDictChanged(int changed) { m_dictChanged = changed; }
@@ -246,6 +253,9 @@ private:
     // Takes over what a successful import into fresh produced.
     void AdoptImport(CCanDevice& fresh);
     void ReportLeftoverKeys(const EdsKeyList& keys, const std::string& section) const;
+    // The bracket rules of the line check for line n (trimmed); logs and
+    // throws on the first rule broken.
+    void CheckBrackets(std::string_view line, int n) const;
     void InsertTreeItem(DictionaryTreeItem& parent, CObjDictNode* entry, int image, BOOL followLinks,
                         std::vector<WORD>& path);
 
@@ -254,7 +264,7 @@ private:
     DevicePins m_rxPins;
     DiagramLink* m_link = nullptr;
     PlcParams m_plc;
-    std::map<std::string, std::string> m_edsLines;
+    EdsLineNumbers m_edsLines;
     DWORD m_edsFileSize = 0;
     std::string m_edsPath;
     DeviceInfo m_deviceInfo;
@@ -264,7 +274,7 @@ private:
     std::map<WORD, std::unique_ptr<CCanModule>> m_modules;
     std::map<WORD, DWORD> m_tools;  // never filled; stored in the project
     int m_reserved = 0;
-    SectionNameMap m_sectionNames;
+    EdsSectionNames m_sectionNames;
     int m_nodeId = -1;
     std::string m_pictureFile;
     std::string m_dialogText1;

@@ -108,7 +108,8 @@ void ReadObjects(CArchive& ar, ModuleObjectMap& objects)
 
 CCanModule::CCanModule() = default;
 
-CCanModule::CCanModule(CCanDevice* device, int moduleNo, const std::string& edsPath, SectionNameMap& sectionNames)
+CCanModule::CCanModule(CCanDevice* device, int moduleNo, const std::string& edsPath,
+                       const EdsSectionNames& sectionNames)
 {
     if (device == nullptr) return;
     m_slot = 0;
@@ -133,7 +134,7 @@ CCanModule::CCanModule(const CCanModule& other)
 CCanModule::~CCanModule() = default;
 
 void CCanModule::LoadModuleSections(CCanDevice* device, int moduleNo, const std::string& edsPath,
-                                    SectionNameMap&)
+                                    const EdsSectionNames&)
 {
     const std::string prefix = "M" + std::to_string(moduleNo);
     m_moduleNo = moduleNo;

@@ -11,6 +11,7 @@
 
 #include "Archive.h"
 #include "EdsIni.h"
+#include "EdsSectionNames.h"
 #include "ObjDictNode.h"
 #include "WinTypes.h"
 
@@ -61,7 +62,7 @@ public:
     // Module moduleNo of device's EDS file: reads its sections (slot 0).
     // Throws CCanException 502 after a logged message when a required entry
     // is missing. With a null device the module stays empty.
-    CCanModule(CCanDevice* device, int moduleNo, const std::string& edsPath, SectionNameMap& sectionNames);
+    CCanModule(CCanDevice* device, int moduleNo, const std::string& edsPath, const EdsSectionNames& sectionNames);
     // A working copy: number, slots, versions, names and the same entries
     // (shared, not duplicated); comments start empty.
     CCanModule(const CCanModule& other);
@@ -69,7 +70,7 @@ public:
     ~CCanModule() override;
 
     void LoadModuleSections(CCanDevice* device, int moduleNo, const std::string& edsPath,
-                            SectionNameMap& sectionNames);
+                            const EdsSectionNames& sectionNames);
     void LoadModuleObjects(CCanDevice* device, ModuleObjectMap& target, const std::string& section);
 
     // The entries were read while owned by another dictionary (an import in

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <fstream>
-#include <numeric>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ std::string Upper(std::string text)
 }
 
 [[noreturn]] void Reject() { ThrowCanException(CCanException::EdsRejected); }
+
+// The bytes that end the walk over a key line's name: its "=" and brackets.
+constexpr auto kNameStop = [] {
+    std::array<bool, 256> stop{};
+    stop['='] = stop['['] = stop[']'] = true;
+    return stop;
+}();
 
 // The number of a numbered key such as "TYPE12" (upper case), 0 when key is
 // not one of the segment keys or its number cannot be a segment's.
@@ -93,7 +101,7 @@ void CCanDevice::ReloadEds(const std::string& path, const std::function<void()>&
 void CCanDevice::ImportEds(const std::string& path)
 {
     m_plc.configuredNodeId = 0;
-    m_edsLines.clear();
+    m_edsLines.Clear();
     m_edsPath = path;
     // Every key of the import comes from one check and one parse of the file.
     const ProfileFileScope onePass(path);
@@ -183,104 +191,125 @@ void CCanDevice::CheckEdsLines()
     if (!file->Exists()) ThrowCanException(CCanException::FileNotOpened);
     const std::string_view text = file->Text();
 
+    // Header names are formed as the line check forms them (brackets removed
+    // wherever they stand); in a well-formed file they are the section names
+    // just checked, in the same order, and so cannot repeat. Only once a
+    // header differs from its section name must the headers be compared
+    // among themselves.
+    std::string name;
+    bool followsSections = m_edsLines.Count() == 0;
+    std::set<std::string, std::less<>> headers;
+
     // Physical lines are taken whole, however long, so that every message
     // names the line the user sees in an editor.
     int n = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = Trim(text.substr(pos, end - pos));
-        pos = end + 1;
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p < end;) {
+        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* lineEnd = newline != nullptr ? newline : end;
+        const std::string_view line = Trim(std::string_view(p, static_cast<size_t>(lineEnd - p)));
+        p = lineEnd + 1;
         ++n;
-        if (!line.empty() && line[0] == ';') continue;
+        if (line.empty()) continue;
+        if (line[0] == ';') continue;
         if (line.size() > kMaxLineLength) {
             GetLogView().AddMessage(IDS_LINE_TOO_LONG, m_edsPath, n, std::to_string(n));
             Reject();
         }
-        // Brackets matter in a section header and in the name of a key, not
-        // in a value: vendor files write values such as "Speed [rpm]". A line
-        // that is no header and has no "=" is checked whole.
-        const size_t eq = line.find('=');
-        const std::string_view checked = (!line.empty() && line[0] != '[') ? line.substr(0, eq) : line;
-        // One pass finds the first "[", any "]", and the first "[ " and " ]".
-        size_t open = std::string_view::npos;
-        size_t openBlank = std::string_view::npos;
-        size_t blankClose = std::string_view::npos;
-        bool hasClose = false;
-        // Most key names hold no bracket at all: two byte searches settle
-        // them without the character walk below.
-        const bool anyBracket = checked.find('[') != std::string_view::npos ||
-                                checked.find(']') != std::string_view::npos;
-        for (size_t i = 0; anyBracket && i < checked.size(); ++i) {
-            const char c = checked[i];
-            if (c == '[') {
-                if (open == std::string_view::npos) open = i;
-                if (openBlank == std::string_view::npos && i + 1 < checked.size() && checked[i + 1] == ' ') openBlank = i;
-            } else if (c == ']') {
-                hasClose = true;
-            } else if (c == ' ' && blankClose == std::string_view::npos && i + 1 < checked.size() &&
-                       checked[i + 1] == ']') {
-                blankClose = i;
-            }
-        }
-        if (open != std::string::npos && open != 0) {
-            GetLogView().AddMessage(IDS_ILLEGAL_SECTION_POSITION, m_edsPath, n, std::string(line));
-            Reject();
-        }
-        if ((open == 0 && !hasClose) || (open == std::string::npos && hasClose)) {
-            GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, std::string(line));
-            Reject();
-        }
-        if ((openBlank != std::string::npos && openBlank > 0) || (blankClose != std::string::npos && blankClose > 0)) {
-            GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, std::string(line));
-            Reject();
-        }
-        if (open == 0) {
-            std::string name;
-            name.reserve(line.size());
-            for (char c : line) {
-                if (c != '[' && c != ']') name += c;
-            }
-            NormalizeString(name);
-            const auto [at, added] = m_edsLines.try_emplace(std::move(name));
-            if (!added) {
-                GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, n, std::string(line));
+        // Most lines are key lines whose name holds no bracket: one walk up
+        // to the "=" settles them.
+        if (line[0] != '[') {
+            size_t i = 0;
+            while (i < line.size() && !kNameStop[static_cast<unsigned char>(line[i])]) ++i;
+            if (i == line.size()) {
+                GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
                 Reject();
             }
-            at->second = std::to_string(n);
+            if (line[i] == '=') continue;
+        }
+        CheckBrackets(line, n);
+        if (line[0] != '[') {
+            // A key line with brackets in its name that passed: only the "="
+            // is left to check.
+            if (line.find('=') == std::string_view::npos) {
+                GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
+                Reject();
+            }
             continue;
         }
-        if (line.empty()) continue;
-        if (eq == std::string_view::npos) {
-            GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
+        name.clear();
+        for (char c : line) {
+            if (c != '[' && c != ']') name += c;
+        }
+        NormalizeString(name);
+        const size_t header = m_edsLines.Count();
+        if (followsSections &&
+            (header >= m_sectionNames.FileCount() || m_sectionNames.FileName(header) != name)) {
+            followsSections = false;
+            for (size_t i = 0; i < header; ++i) headers.emplace(m_edsLines.NameAt(i));
+        }
+        if (!followsSections && !headers.insert(name).second) {
+            GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, n, std::string(line));
             Reject();
         }
+        m_edsLines.Add(name, n);
+    }
+}
+
+void CCanDevice::CheckBrackets(std::string_view line, int n) const
+{
+    // Brackets matter in a section header and in the name of a key, not
+    // in a value: vendor files write values such as "Speed [rpm]". A line
+    // that is no header and has no "=" is checked whole.
+    const size_t eq = line.find('=');
+    const std::string_view checked = (!line.empty() && line[0] != '[') ? line.substr(0, eq) : line;
+    // One pass finds the first "[", any "]", and the first "[ " and " ]".
+    size_t open = std::string_view::npos;
+    size_t openBlank = std::string_view::npos;
+    size_t blankClose = std::string_view::npos;
+    bool hasClose = false;
+    for (size_t i = 0; i < checked.size(); ++i) {
+        const char c = checked[i];
+        if (c == '[') {
+            if (open == std::string_view::npos) open = i;
+            if (openBlank == std::string_view::npos && i + 1 < checked.size() && checked[i + 1] == ' ') openBlank = i;
+        } else if (c == ']') {
+            hasClose = true;
+        } else if (c == ' ' && blankClose == std::string_view::npos && i + 1 < checked.size() &&
+                   checked[i + 1] == ']') {
+            blankClose = i;
+        }
+    }
+    if (open != std::string::npos && open != 0) {
+        GetLogView().AddMessage(IDS_ILLEGAL_SECTION_POSITION, m_edsPath, n, std::string(line));
+        Reject();
+    }
+    if ((open == 0 && !hasClose) || (open == std::string::npos && hasClose)) {
+        GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, std::string(line));
+        Reject();
+    }
+    if ((openBlank != std::string::npos && openBlank > 0) || (blankClose != std::string::npos && blankClose > 0)) {
+        GetLogView().AddMessage(IDS_INCORRECT_BRACKETS, m_edsPath, n, std::string(line));
+        Reject();
     }
 }
 
 void CCanDevice::CheckSectionNames()
 {
-    m_sectionNames.clear();
+    m_sectionNames.Clear();
     std::vector<std::string> names = GetPrivateProfileSectionNames(m_edsFileSize, m_edsPath);
     for (std::string& name : names) NormalizeString(name);
-    // Sorted once, the names go into the map in order. Of the names that
-    // occur again, the one reported is the earliest repetition in the file.
-    std::vector<size_t> order(names.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
-    size_t repeated = names.size();
-    for (size_t k = 1; k < order.size(); ++k) {
-        if (names[order[k]] == names[order[k - 1]]) repeated = std::min(repeated, order[k]);
-    }
-    if (repeated < names.size()) {
-        GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, 0, names[repeated]);
+    // Of the names that occur again, the one reported is the earliest
+    // repetition in the file.
+    const size_t repeated = m_sectionNames.Assign(std::move(names));
+    if (repeated < m_sectionNames.FileCount()) {
+        GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, 0, m_sectionNames.FileName(repeated));
         Reject();
     }
-    for (const size_t i : order) m_sectionNames.emplace_hint(m_sectionNames.end(), names[i], names[i]);
     static const std::pair<const char*, const char*> required[] = {
         {"FILEINFO", "FileInfo"}, {"DEVICEINFO", "DeviceInfo"}, {"MANDATORYOBJECTS", "MandatoryObjects"}};
     for (const auto& [key, shown] : required) {
-        if (m_sectionNames.count(key) == 0) {
+        if (!m_sectionNames.IsUnread(key)) {
             GetLogView().AddMessage(IDS_SECTION_NOT_FOUND, m_edsPath, 0, shown);
             Reject();
         }
@@ -289,11 +318,12 @@ void CCanDevice::CheckSectionNames()
 
 void CCanDevice::MarkSectionRead(const std::string& section)
 {
-    std::string name = section;
-    if (name.find("0x") != std::string::npos) name = name.size() > 2 ? name.substr(2) : std::string();
+    std::string_view view = section;
+    if (view.find("0x") != std::string_view::npos) view = view.size() > 2 ? view.substr(2) : std::string_view();
+    // Short names stay in the string's own buffer: no allocation.
+    std::string name(view);
     NormalizeString(name);
-    // One descent of the tree; erasing by key would search it twice.
-    if (const auto at = m_sectionNames.find(name); at != m_sectionNames.end()) m_sectionNames.erase(at);
+    m_sectionNames.MarkRead(name);
 }
 
 void CCanDevice::ReportLeftoverKeys(const EdsKeyList& keys, const std::string& section) const
@@ -393,6 +423,7 @@ int CCanDevice::ReadObjectList(const std::string& list, int kind)
     }
     MarkSectionRead(list);
 
+    std::vector<size_t> subSections;
     for (const auto& [key, unused] : keys) {
         const std::string name = ReadIniString(list, key, "", 255, m_edsPath, nullptr, ENTRY_NONE);
         MarkSectionRead(name);
@@ -416,10 +447,10 @@ int CCanDevice::ReadObjectList(const std::string& list, int kind)
         }
         entry = FindNodeByKey(entryKey);
 
-        std::map<std::string, std::string> subSections;
         if (entry != nullptr && entry->GetSubNumber() != 0 && FindSubSections(index, subSections) > 0) {
-            for (const auto& [subName, unusedValue] : subSections) {
-                MarkSectionRead(subName);
+            for (const size_t at : subSections) {
+                m_sectionNames.MarkReadAt(at);
+                const std::string& subName = m_sectionNames.NameAt(at);
                 const size_t sub0 = subName.find("SUB0");
                 if (sub0 != std::string::npos && sub0 > 0) {
                     if (CObjDictNode* object = FindNodeByKey(objectKey)) object->ReadSubZero();
@@ -432,18 +463,12 @@ int CCanDevice::ReadObjectList(const std::string& list, int kind)
     return 1;
 }
 
-int CCanDevice::FindSubSections(WORD index, std::map<std::string, std::string>& result) const
+int CCanDevice::FindSubSections(WORD index, std::vector<size_t>& positions) const
 {
-    result.clear();
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%xsub", index);
-    const std::string prefix = Upper(buffer);
-    // Names are kept sorted, so the ones with the prefix sit together.
-    for (auto it = m_sectionNames.lower_bound(prefix);
-         it != m_sectionNames.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-        result.emplace(it->first, it->second);
-    }
-    return static_cast<int>(result.size());
+    m_sectionNames.FindUnreadWithPrefix(Upper(buffer), positions);
+    return static_cast<int>(positions.size());
 }
 
 // ---- dynamic channels ------------------------------------------------------
@@ -625,7 +650,7 @@ void CCanDevice::BuildPdoList()
 
 int CCanDevice::ReadSupportedModules()
 {
-    if (m_sectionNames.count("SUPPORTEDMODULES") == 0) return 1;
+    if (!m_sectionNames.IsUnread("SUPPORTEDMODULES")) return 1;
     const std::string section = "SupportedModules";
     const int count = ReadIniInt(section, "NrOfEntries", 0, m_edsPath, nullptr, ENTRY_REQUIRED);
     m_gsd.GSDFileName = ReadIniString(section, "GSDFileName", "", 255, m_edsPath, nullptr, ENTRY_NONE);
@@ -643,11 +668,15 @@ int CCanDevice::ReadSupportedModules()
 
 void CCanDevice::ReadObjectLinks()
 {
-    // Copied: reading keeps the names, but the loop must not depend on it.
-    const SectionNameMap names = m_sectionNames;
-    for (const auto& [name, unused] : names) {
+    // Taken first: reading keeps the names, but the loop must not depend on it.
+    std::vector<std::string> names;
+    for (size_t at = 0; at < m_sectionNames.Count(); ++at) {
+        if (m_sectionNames.IsReadAt(at)) continue;
+        const size_t p = m_sectionNames.NameAt(at).find("OBJECTLINKS");
+        if (p != std::string::npos && p != 0) names.push_back(m_sectionNames.NameAt(at));
+    }
+    for (const std::string& name : names) {
         const size_t p = name.find("OBJECTLINKS");
-        if (p == std::string::npos || p == 0) continue;
         const WORD index = static_cast<WORD>(ParseNumber("0x" + name.substr(0, p)));
         if (index == 0) continue;
 
@@ -667,7 +696,7 @@ void CCanDevice::ReadObjectLinks()
 
 void CCanDevice::ReadDummyUsage()
 {
-    if (m_sectionNames.count("DUMMYUSAGE") != 0) MarkSectionRead("DUMMYUSAGE");
+    if (m_sectionNames.IsUnread("DUMMYUSAGE")) MarkSectionRead("DUMMYUSAGE");
     for (int k = 1; k <= 9; ++k) {
         const std::string key = "Dummy000" + std::to_string(k);
         m_dummyUsage[static_cast<WORD>(k)] =
