@@ -153,6 +153,7 @@ void CCanDevice::UpdatePins(DevicePins& pins, WORD first, WORD end, int directio
     pins.Clear();
     // The mappable entries in key order; those a PDO maps already are struck.
     std::vector<std::pair<ObjDictKey, CObjDictNode*>> candidates;
+    candidates.reserve(size());
     for (const auto& [key, entry] : GetNodes()) {
         if (direction == 1 ? entry->IsTxMappable() : entry->IsRxMappable()) candidates.emplace_back(key, entry);
     }
@@ -176,6 +177,7 @@ void CCanDevice::UpdatePins(DevicePins& pins, WORD first, WORD end, int directio
     }
 
     std::sort(mappedKeys.begin(), mappedKeys.end());
+    pins.GetMappableList().reserve(candidates.size());
     for (const auto& [key, entry] : candidates) {
         if (KeyIndex(key) < first || std::binary_search(mappedKeys.begin(), mappedKeys.end(), key)) continue;
         pins.GetMappableList().emplace_back(FormatObject(KeyIndex(key), KeySubIndex(key)), entry);
