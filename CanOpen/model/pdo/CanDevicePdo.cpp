@@ -159,8 +159,13 @@ void CCanDevice::UpdatePins(DevicePins& pins, WORD first, WORD end, int directio
     }
     std::vector<ObjDictKey> mappedKeys;
 
-    for (DWORD index = first; index < end; ++index) {
-        if (FindPdo(static_cast<WORD>(index), direction) == nullptr) continue;
+    // The PDOs of the range in index order, by one walk of the ordered PDO
+    // keys rather than a search for every index of the range.
+    const auto& pdos = GetPdoMap();
+    const PdoKey last = MakePdoKey(static_cast<WORD>(end - 1), direction);
+    for (auto it = pdos.lower_bound(MakePdoKey(first, direction)); it != pdos.end() && it->first <= last; ++it) {
+        if (it->second == nullptr) continue;
+        const DWORD index = it->first & 0xFFFFu;
         std::vector<PinEntry>& mapped = pins.GetPdoMap()[PinEntry(FormatIndex(index), nullptr)];
         const CObjDictNode* mapping = FindNode(static_cast<WORD>(index + kMappingOffset), 0);
         const int count = mapping ? mapping->GetSubNumber() : 0;
