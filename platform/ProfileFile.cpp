@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +55,38 @@ std::uint64_t NameHash(std::string_view s)
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
+    }
+    return true;
+}
+
+template <class Word>
+[[gnu::always_inline]] inline Word Load(const char* p)
+{
+    Word v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether a and b (of one size) hold the same bytes, a word at a time. Files
+// mostly write a key name in the case everyone writes it, so this settles
+// most matches before the letter-by-letter comparison.
+[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size();
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            if (Load<std::uint64_t>(x + i) != Load<std::uint64_t>(y + i)) return false;
+        }
+        return Load<std::uint64_t>(x + n - 8) == Load<std::uint64_t>(y + n - 8);
+    }
+    if (n >= 4) {
+        return Load<std::uint32_t>(x) == Load<std::uint32_t>(y) &&
+               Load<std::uint32_t>(x + n - 4) == Load<std::uint32_t>(y + n - 4);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (x[i] != y[i]) return false;
     }
     return true;
 }
@@ -214,8 +247,10 @@ struct ProfileFile::Impl {
     const Section* FindSection(std::string_view name) const
     {
         name = Trim(name);
-        const std::uint32_t* slot =
-            sectionIndex.Find(NameHash(name), [&](std::uint32_t i) { return NameEqual(sections[i].name, name); });
+        const std::uint32_t* slot = sectionIndex.Find(NameHash(name), [&](std::uint32_t i) {
+            const std::string_view found = sections[i].name;
+            return found.size() == name.size() && (SameBytes(found, name) || NameEqual(found, name));
+        });
         return slot ? &sections[*slot - 1] : nullptr;
     }
     static std::uint64_t KeyHash(std::uint32_t section, std::string_view name)
@@ -306,6 +341,31 @@ void ProfileFile::Impl::Parse()
     }
 }
 
+ProfileKeySet::ProfileKeySet(std::initializer_list<std::string_view> names)
+{
+    for (const std::string_view name : names) {
+        // A name the set cannot hold would silently never be found.
+        if (count_ == kMaxNames || name.size() > kMaxLength || name.empty() || Trim(name) != name) {
+            throw std::invalid_argument("key name unfit for a key set: " + std::string(name));
+        }
+        names_[count_] = name;
+        firstUpper_[count_] = Upper(name.front());
+        byLength_[name.size()] = static_cast<std::uint16_t>(byLength_[name.size()] | (1u << count_));
+        ++count_;
+    }
+}
+
+size_t ProfileKeySet::Find(std::string_view name) const
+{
+    if (name.size() > kMaxLength) return count_;
+    for (unsigned bits = byLength_[name.size()]; bits != 0; bits &= bits - 1) {
+        const auto at = static_cast<size_t>(__builtin_ctz(bits));
+        if (Upper(name.front()) != firstUpper_[at]) continue;
+        if (SameBytes(names_[at], name) || NameEqual(names_[at], name)) return at;
+    }
+    return count_;
+}
+
 ProfileFile::ProfileFile() : impl_(std::make_unique<Impl>()) {}
 ProfileFile::~ProfileFile() = default;
 
@@ -348,6 +408,28 @@ std::optional<std::string_view> ProfileFile::FindIn(size_t sectionId, std::strin
     return found->value;
 }
 
+void ProfileFile::FirstLinesIn(size_t sectionId, const ProfileKeySet& names, ProfileKeyLine* out,
+                               std::vector<std::string_view>* allNames) const
+{
+    const size_t count = names.Size();
+    std::fill(out, out + count, ProfileKeyLine{});
+    if (allNames != nullptr) allNames->clear();
+    if (sectionId >= impl_->sections.size()) return;
+    const Impl::Section& s = impl_->sections[sectionId];
+    if (allNames != nullptr) allNames->reserve(s.keyCount);
+    const auto& keys = impl_->keys;
+    for (std::uint32_t i = s.firstKey; i != Impl::kNone; i = keys[i].next) {
+        const Impl::Key& key = keys[i];
+        if (allNames != nullptr) allNames->push_back(key.name);
+        const size_t at = names.Find(key.name);
+        // The first line of a name counts, with or without a value.
+        if (at == count || out[at].found) continue;
+        out[at].found = true;
+        out[at].hasValue = key.hasValue;
+        if (key.hasValue) out[at].value = key.value;
+    }
+}
+
 bool ProfileFile::HasSection(std::string_view section) const { return impl_->FindSection(section) != nullptr; }
 
 std::vector<std::string_view> ProfileFile::KeyViews(std::string_view section) const
@@ -387,6 +469,8 @@ std::shared_ptr<const ProfileFile> ProfileFile::FromText(std::string text)
     file->impl_->text = std::move(text);
     file->impl_->Parse();
     file->exists_ = true;
+    const std::string_view all(file->impl_->text);
+    file->hasZero_ = all.find('\0') != std::string_view::npos;
     return file;
 }
 

@@ -11,6 +11,9 @@
 //
 // A file is parsed once and indexed; parsed files are cached per path and
 // modification time so repeated reads of one EDS cost a hash lookup each.
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +21,37 @@
 #include <vector>
 
 #include "WinTypes.h"
+
+// A fixed set of key names that a reader takes from one section, each known
+// by its position: ProfileFile::FirstLinesIn finds all of them in a single
+// walk over the section's lines. Names are trimmed and compare as the profile
+// compares them (without regard to ASCII case).
+class ProfileKeySet {
+public:
+    static constexpr size_t kMaxNames = 16;
+    ProfileKeySet(std::initializer_list<std::string_view> names);
+    size_t Size() const { return count_; }
+    // The position of name in the set, or Size() when it is not there.
+    size_t Find(std::string_view name) const;
+
+private:
+    static constexpr size_t kMaxLength = 31;
+    std::array<std::string_view, kMaxNames> names_{};
+    std::array<char, kMaxNames> firstUpper_{};
+    size_t count_ = 0;
+    // For each name length, the positions of the names of that length as bits:
+    // most lines of a section are settled by their length alone.
+    std::array<std::uint16_t, kMaxLength + 1> byLength_{};
+};
+
+// The first line of one key name in a section, as Find sees it: found is
+// false when no line has the name; hasValue is false when that line had no
+// '='.
+struct ProfileKeyLine {
+    std::string_view value;
+    bool found = false;
+    bool hasValue = false;
+};
 
 class ProfileFile {
 public:
@@ -47,6 +81,16 @@ public:
     static constexpr size_t kNoSection = static_cast<size_t>(-1);
     size_t SectionId(std::string_view section) const;
     std::optional<std::string_view> FindIn(size_t sectionId, std::string_view key) const;
+    // FindIn for every name of names at once, in one walk over the section's
+    // lines: out[i] is the first line of names' i-th name (out holds
+    // names.Size() lines). With allNames, the walk also gives every key name
+    // of the section in file order, as KeyViews does.
+    void FirstLinesIn(size_t sectionId, const ProfileKeySet& names, ProfileKeyLine* out,
+                      std::vector<std::string_view>* allNames) const;
+
+    // Whether the text holds a zero character anywhere: readers that cut
+    // values at one need not look when there is none.
+    bool HasZero() const { return hasZero_; }
 
     // Key names of the section in file order, duplicates included (empty when
     // the section is absent). When a section name occurs twice, the keys of
@@ -70,6 +114,7 @@ private:
     // Open without regard to scopes: status check, cache, parse.
     static std::shared_ptr<const ProfileFile> OpenChecked(const std::string& path);
     bool exists_ = false;
+    bool hasZero_ = false;
     std::unique_ptr<Impl> impl_;
 };
 

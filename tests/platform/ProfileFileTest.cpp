@@ -133,6 +133,49 @@ TEST(ProfileFile, AnyBytesAreAccepted)
     }
 }
 
+TEST(ProfileFile, KeySetFindsWhatFindInFinds)
+{
+    // Random sections from names that differ in case, blanks, length and a
+    // zero character, repeated, with and without "=", some sections long
+    // enough to be indexed: one walk must give what one lookup per name does.
+    using namespace std::string_literals;
+    const std::vector<std::string> names = {"ObjectType", "objecttype", "OBJECTTYPE", "DataType", "LowLimit",
+                                            "Count",      "count ",     "Coun",       "Counts",   "Data\0Type"s,
+                                            "PDOMapping", "pdomappinG", "X",          "",         "HighLimit"};
+    const ProfileKeySet set{"ObjectType", "DataType", "LowLimit", "Count", "PDOMapping", "HighLimit", "Missing"};
+    const std::vector<std::string_view> asked = {"ObjectType", "DataType", "LowLimit", "Count",
+                                                 "PDOMapping", "HighLimit", "Missing"};
+    ASSERT_EQ(set.Size(), asked.size());
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int sections = 1 + static_cast<int>(rng() % 4);
+        for (int s = 0; s < sections; ++s) {
+            text += "[S" + std::to_string(rng() % 3) + "]\n";
+            const int lines = static_cast<int>(rng() % 40);
+            for (int k = 0; k < lines; ++k) {
+                text += names[rng() % names.size()];
+                if (rng() % 5 != 0) text += " = v" + std::to_string(k);
+                text += "\n";
+            }
+        }
+        const auto file = ProfileFile::FromText(text);
+        for (const std::string_view section : {"S0", "S1", "S2", "S3"}) {
+            const size_t id = file->SectionId(section);
+            std::vector<ProfileKeyLine> lines(set.Size());
+            std::vector<std::string_view> all;
+            file->FirstLinesIn(id, set, lines.data(), &all);
+            EXPECT_EQ(all, file->KeyViews(section)) << text;
+            for (size_t i = 0; i < asked.size(); ++i) {
+                const auto expected = file->FindIn(id, asked[i]);
+                const bool got = lines[i].found && lines[i].hasValue;
+                ASSERT_EQ(got, expected.has_value()) << asked[i] << " in\n" << text;
+                if (got) EXPECT_EQ(lines[i].value, *expected) << asked[i] << " in\n" << text;
+            }
+        }
+    }
+}
+
 class ProfileFiles : public ::testing::Test {
 protected:
     void SetUp() override

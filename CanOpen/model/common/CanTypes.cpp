@@ -133,16 +133,21 @@ int ValidDataType(int dataType)
 
 int ValidAccessType(int accessType) { return accessType >= 0 && accessType <= 5 ? accessType : -1; }
 
-int ParseAccessType(const std::string& text)
+int ParseAccessType(std::string_view text)
 {
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "RO") return ACCESS_RO;
-    if (upper == "WO") return ACCESS_WO;
-    if (upper == "RW") return ACCESS_RW;
-    if (upper == "RWR") return ACCESS_RWR;
-    if (upper == "RWW") return ACCESS_RWW;
-    if (upper == "CONST") return ACCESS_CONST;
+    // Compared in place without regard to case: every entry of a file names
+    // its access, and a copy per entry costs more than the comparison.
+    static constexpr struct {
+        std::string_view name;
+        int type;
+    } kNames[] = {{"RO", ACCESS_RO},   {"WO", ACCESS_WO},   {"RW", ACCESS_RW},
+                  {"RWR", ACCESS_RWR}, {"RWW", ACCESS_RWW}, {"CONST", ACCESS_CONST}};
+    for (const auto& entry : kNames) {
+        if (entry.name.size() != text.size()) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < text.size(); ++i) same = UpperChar(text[i]) == entry.name[i];
+        if (same) return entry.type;
+    }
     return -1;
 }
 
@@ -198,15 +203,37 @@ bool NormalizedEqual(std::string_view a, std::string_view b)
     return true;
 }
 
+// Almost every number of a file is a few plain digits, too few to overflow:
+// those need none of the general reading's rules.
+DWORD ParseDigits(std::string_view digits, unsigned radix)
+{
+    const size_t safe = radix == 16 ? 8 : radix == 8 ? 10 : 9;
+    if (digits.size() > safe) return wincrt::StrToUL(digits, static_cast<int>(radix));
+    DWORD value = 0;
+    for (const char c : digits) {
+        unsigned digit = 99;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        }
+        if (digit >= radix) return wincrt::StrToUL(digits, static_cast<int>(radix));
+        value = value * radix + digit;
+    }
+    return value;
+}
+
 DWORD ParseNumber(std::string_view text)
 {
     // Normalised in place: trimmed; the case of letters does not matter to
     // the digit reading.
     while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
-    if (text.size() >= 2 && text[0] == '0' && UpperChar(text[1]) == 'X') return wincrt::StrToUL(text.substr(2), 16);
-    if (!text.empty() && text[0] == '0') return wincrt::StrToUL(text.substr(1), 8);
-    return wincrt::StrToUL(text, 10);
+    if (text.size() >= 2 && text[0] == '0' && UpperChar(text[1]) == 'X') return ParseDigits(text.substr(2), 16);
+    if (!text.empty() && text[0] == '0') return ParseDigits(text.substr(1), 8);
+    return ParseDigits(text, 10);
 }
 
 bool SplitNodeIdOffset(const std::string& upperText, std::string& offset)

@@ -82,7 +82,7 @@ WORD GetDataTypeBitSize(WORD dataType);
 char GetDataTypeLetter(int dataType);
 int ValidDataType(int dataType);
 int ValidAccessType(int accessType);
-int ParseAccessType(const std::string& text);
+int ParseAccessType(std::string_view text);
 BOOL IsWritableAccess(int accessType);
 // Mappability by access alone; callers also need the entry's PDO-mapping flag.
 BOOL IsTxMappableAccess(int accessType);
@@ -103,6 +103,9 @@ std::string& NormalizeString(std::string& text);
 // NormalizeString(a) == NormalizeString(b), without copying either.
 bool NormalizedEqual(std::string_view a, std::string_view b);
 DWORD ParseNumber(std::string_view text);
+// wincrt::StrToUL(digits, radix) for radix 8, 10 or 16, read directly when
+// digits holds nothing but a few digits of the radix.
+DWORD ParseDigits(std::string_view digits, unsigned radix);
 // A value relative to the node id: "$NODEID+n", where vendors also write
 // blanks or tabs after "$NODEID" and around the "+". Takes an upper-cased,
 // trimmed text; true, with the text after the "+" (leading blanks skipped) in

@@ -1,6 +1,5 @@
 #include "ObjDictNode.h"
 
-#include <cstdio>
 
 #include "CanDevice.h"
 #include "CanPdo.h"
@@ -16,6 +15,30 @@ constexpr DWORD kCobIdInvalid = 0x80000000u;
 bool IsPdoCommunicationIndex(WORD index)
 {
     return (index >= 0x1400 && index <= 0x15FF) || (index >= 0x1800 && index <= 0x19FF);
+}
+
+// The keys an object section is read for, by their position in ObjectKeys().
+enum ObjectKey : size_t {
+    kObjectType,
+    kSubNumber,
+    kCompactSubObj,
+    kParameterName,
+    kDataType,
+    kAccessType,
+    kLowLimit,
+    kHighLimit,
+    kDefaultValue,
+    kPDOMapping,
+    kObjFlags,
+    kCount,
+};
+
+const ProfileKeySet& ObjectKeys()
+{
+    static const ProfileKeySet keys{"ObjectType", "SubNumber",  "CompactSubObj", "ParameterName",
+                                    "DataType",   "AccessType", "LowLimit",      "HighLimit",
+                                    "DefaultValue", "PDOMapping", "ObjFlags",    "Count"};
+    return keys;
 }
 
 // The last n characters of text (all of it when shorter).
@@ -82,12 +105,14 @@ CObjDictNode::CObjDictNode(WORD index, WORD subIndex, const std::string& name, i
 CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, const std::string& prefix)
     : m_owner(owner)
 {
-    std::string sectionRead = section;
+    std::string prefixed;
     if (prefix.empty()) {
         const size_t p = section.find("SUB");
         if (p != std::string::npos && p >= 1) {
-            m_index = static_cast<WORD>(ParseNumber("0x" + section.substr(0, p)));
-            m_subIndex = static_cast<WORD>(ParseNumber("0x" + section.substr(p + 3)));
+            // Both numbers are hexadecimal digits without their "0x".
+            const std::string_view name(section);
+            m_index = static_cast<WORD>(ParseDigits(name.substr(0, p), 16));
+            m_subIndex = static_cast<WORD>(ParseDigits(name.substr(p + 3), 16));
         } else {
             m_index = static_cast<WORD>(ParseNumber(section));
             m_subIndex = 0;
@@ -95,27 +120,26 @@ CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, 
     } else {
         m_index = static_cast<WORD>(ParseNumber(section));
         m_subIndex = 0;
-        sectionRead = prefix + Right(section, 4);
+        prefixed = prefix + Right(section, 4);
     }
+    const std::string& sectionRead = prefix.empty() ? section : prefixed;
 
-    const std::string& path = GetEdsPath();
     // Keys left over are not reported here: only a repeated key matters.
-    CheckSectionKeys(sectionRead, path);
-    const EdsSectionReader keys(sectionRead, path);
+    const EdsSectionValues keys(sectionRead, GetEdsPath(), ObjectKeys(), true);
 
-    SetObjectType(keys.Int("ObjectType", -1));
-    m_SubCount = static_cast<BYTE>(keys.Int("SubNumber", 0));
-    m_CompactSubObj = static_cast<BYTE>(keys.Int("CompactSubObj", 0));
+    SetObjectType(keys.Int(kObjectType, -1));
+    m_SubCount = static_cast<BYTE>(keys.Int(kSubNumber, 0));
+    m_CompactSubObj = static_cast<BYTE>(keys.Int(kCompactSubObj, 0));
     if (m_CompactSubObj != 0) {
         m_SubCount = static_cast<BYTE>(m_CompactSubObj + 1);
         m_sub0Default = m_SubCount;
     }
-    m_ParameterName.SetValue(keys.String("ParameterName", "", 241));
-    SetDataType(keys.Int("DataType", -1));
-    SetAccessType(ParseAccessType(keys.String("AccessType", "rw", 10)));
-    m_LowLimit.SetValue(keys.String("LowLimit", "", 20));
-    m_HighLimit.SetValue(keys.String("HighLimit", "", 20));
-    m_DefaultValue.SetValue(keys.String("DefaultValue", "", 50));
+    m_ParameterName.SetValue(keys.String(kParameterName, kEmpty, 241));
+    SetDataType(keys.Int(kDataType, -1));
+    SetAccessType(ParseAccessType(keys.Text(kAccessType, "rw", 10)));
+    m_LowLimit.SetValue(keys.String(kLowLimit, kEmpty, 20));
+    m_HighLimit.SetValue(keys.String(kHighLimit, kEmpty, 20));
+    m_DefaultValue.SetValue(keys.String(kDefaultValue, kEmpty, 50));
 
     // Every PDO read from an EDS starts invalid: a COB-ID default without
     // bit 31 gets it, in the same form (node-relative or absolute).
@@ -136,9 +160,9 @@ CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, 
     }
     m_Value.SetValue(m_DefaultValue.GetValue());
 
-    m_PDOMapping = static_cast<DWORD>(keys.Int("PDOMapping", 0));
-    m_ObjFlags = static_cast<DWORD>(keys.Int("ObjFlags", 0));
-    m_Count = static_cast<DWORD>(keys.Int("Count", 1));
+    m_PDOMapping = static_cast<DWORD>(keys.Int(kPDOMapping, 0));
+    m_ObjFlags = static_cast<DWORD>(keys.Int(kObjFlags, 0));
+    m_Count = static_cast<DWORD>(keys.Int(kCount, 1));
 }
 
 void CObjDictNode::SetSub0Description(const std::string& name, int objectType, int dataType, int accessType,
@@ -158,19 +182,24 @@ void CObjDictNode::ReadSubZero()
 {
     const std::string& path = GetEdsPath();
     if (path.empty()) return;
-    char section[16];
-    std::snprintf(section, sizeof section, "%xsub0", static_cast<unsigned>(m_index));
+    // The index in lower-case hexadecimal without leading zeros, then "sub0".
+    std::string section;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const unsigned digit = (m_index >> shift) & 0xFu;
+        if (digit != 0 || !section.empty() || shift == 0) section += "0123456789abcdef"[digit];
+    }
+    section += "sub0";
 
-    const EdsSectionReader keys(section, path);
-    m_sub0Name = keys.String("ParameterName", "NrOfObjects", 241);
-    m_sub0ObjectType = static_cast<DWORD>(keys.Int("ObjectType", OBJ_VAR));
-    m_sub0DataType = static_cast<DWORD>(keys.Int("DataType", DT_UNSIGNED8));
-    m_sub0AccessType = static_cast<DWORD>(ParseAccessType(keys.String("AccessType", "rw", 241)));
-    m_sub0Default = static_cast<BYTE>(keys.Int("DefaultValue", 0));
+    const EdsSectionValues keys(section, path, ObjectKeys(), false);
+    m_sub0Name = keys.String(kParameterName, "NrOfObjects", 241);
+    m_sub0ObjectType = static_cast<DWORD>(keys.Int(kObjectType, OBJ_VAR));
+    m_sub0DataType = static_cast<DWORD>(keys.Int(kDataType, DT_UNSIGNED8));
+    m_sub0AccessType = static_cast<DWORD>(ParseAccessType(keys.Text(kAccessType, "rw", 241)));
+    m_sub0Default = static_cast<BYTE>(keys.Int(kDefaultValue, 0));
     m_HighestSub = m_sub0Default;
-    m_sub0PDOMapping = static_cast<DWORD>(keys.Int("PDOMapping", 0));
-    m_sub0LowLimit = static_cast<BYTE>(keys.Int("LowLimit", 0));
-    m_sub0HighLimit = static_cast<BYTE>(keys.Int("HighLimit", 255));
+    m_sub0PDOMapping = static_cast<DWORD>(keys.Int(kPDOMapping, 0));
+    m_sub0LowLimit = static_cast<BYTE>(keys.Int(kLowLimit, 0));
+    m_sub0HighLimit = static_cast<BYTE>(keys.Int(kHighLimit, 255));
 }
 
 void CObjDictNode::ResetSubCount()

@@ -424,8 +424,12 @@ int CCanDevice::ReadObjectList(const std::string& list, int kind)
     MarkSectionRead(list);
 
     std::vector<size_t> subSections;
+    // The list is one large section: found once for all its keys, whose names
+    // are normalised already.
+    const EdsSectionReader listKeys(list, m_edsPath);
+    const std::string noName;
     for (const auto& [key, unused] : keys) {
-        const std::string name = ReadIniString(list, key, "", 255, m_edsPath, nullptr, ENTRY_NONE);
+        const std::string name = listKeys.String(key, noName, 255);
         MarkSectionRead(name);
         auto* entry = new CObjDictNode(this, name, "");
         const ObjDictKey objectKey = MakeObjDictKey(entry->GetIndex(), 0);

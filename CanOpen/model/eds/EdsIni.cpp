@@ -1,6 +1,7 @@
 #include "EdsIni.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <memory>
 #include <string_view>
@@ -42,19 +43,26 @@ struct RawValue {
     std::string_view text;
 };
 
-RawValue MakeRaw(std::optional<std::string_view> value)
+// mayHoldZero: the file holds a zero character somewhere, so the value is
+// searched for one.
+[[gnu::always_inline]] inline RawValue MakeRaw(std::optional<std::string_view> value, bool mayHoldZero = true)
 {
     RawValue raw;
     if (!value) return raw;
-    raw.full = value->substr(0, value->find('\0'));
+    raw.full = mayHoldZero ? value->substr(0, value->find('\0')) : *value;
     raw.text = raw.full.substr(0, kValueBufferSize - 1);
     raw.found = raw.text != kAbsent;
     return raw;
 }
 
+RawValue MakeRaw(const ProfileKeyLine& line, bool mayHoldZero)
+{
+    return line.hasValue ? MakeRaw(line.value, mayHoldZero) : RawValue{};
+}
+
 // IsOctalText without a copy: upper-casing changes neither the first "0" nor
 // the length.
-bool IsOctalView(std::string_view text)
+[[gnu::always_inline]] inline bool IsOctalView(std::string_view text)
 {
     while (!text.empty() && IsWhiteChar(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsWhiteChar(text.back())) text.remove_suffix(1);
@@ -72,11 +80,17 @@ int IntFromRaw(const RawValue& raw, int def)
     return wincrt::AtoI(raw.full);
 }
 
-std::string StringFromRaw(const RawValue& raw, const std::string& def, int maxChars)
+std::string_view TextFromRaw(const RawValue& raw, std::string_view def, int maxChars)
 {
     if (!raw.found) return def;
     const size_t limit = static_cast<size_t>(std::clamp(maxChars, 0, kValueBufferSize - 1));
-    return std::string(raw.text.substr(0, limit));
+    return raw.text.substr(0, limit);
+}
+
+std::string StringFromRaw(const RawValue& raw, const std::string& def, int maxChars)
+{
+    if (!raw.found) return def;
+    return std::string(TextFromRaw(raw, def, maxChars));
 }
 
 void StrikeKey(EdsKeyList* keys, const std::string& key)
@@ -187,11 +201,55 @@ void ReadSectionKeys(const std::string& section, EdsKeyList* keys, const std::st
     for (const std::string& name : names) keys->emplace(name, name);
 }
 
+namespace {
+
+// Object sections have a handful of keys: comparing them pairwise in place
+// costs less than building a list.
+constexpr size_t kCompared = 32;
+
+// The repeated-key check over names, at most kCompared of them (trimmed here).
+void RejectRepeatedAmong(std::vector<std::string_view>& names, const std::string& section, const std::string& file)
+{
+    // Trimmed once; names of other lengths can never be equal.
+    for (std::string_view& name : names) {
+        while (!name.empty() && IsWhiteChar(name.front())) name.remove_prefix(1);
+        while (!name.empty() && IsWhiteChar(name.back())) name.remove_suffix(1);
+    }
+    // Two names whose first characters are different ASCII letters or signs
+    // (in any case) differ: most pairs of one length are settled so.
+    auto differAtFront = [](std::string_view a, std::string_view b) {
+        const auto x = static_cast<unsigned char>(a.front());
+        const auto y = static_cast<unsigned char>(b.front());
+        if (x >= 0x80 || y >= 0x80 || x == y) return false;
+        auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+        return upper(x) != upper(y);
+    };
+    // Lengths met so far, as bits: a name whose length none before it had
+    // needs no comparison at all.
+    std::uint64_t lengths = 0;
+    for (size_t j = 0; j < names.size(); ++j) {
+        const size_t size = names[j].size();
+        if (size < 64) {
+            const std::uint64_t bit = std::uint64_t{1} << size;
+            const bool seen = (lengths & bit) != 0;
+            lengths |= bit;
+            if (!seen) continue;
+        }
+        for (size_t i = 0; i < j; ++i) {
+            if (names[i].size() != names[j].size()) continue;
+            if (!names[i].empty() && differAtFront(names[i], names[j])) continue;
+            if (!NormalizedEqual(names[i], names[j])) continue;
+            std::string repeated(names[j]);
+            GetLogView().AddMessage(6187, file, 0, NormalizeString(repeated), section);
+            ThrowCanException(CCanException::EdsRejected);
+        }
+    }
+}
+
+}  // namespace
+
 void CheckSectionKeys(const std::string& section, const std::string& file)
 {
-    // Object sections have a handful of keys: comparing them pairwise in
-    // place costs less than building a list.
-    constexpr size_t kCompared = 32;
     const auto profile = ProfileFile::Open(file);
     thread_local std::vector<std::string_view> names;
     GetPrivateProfileKeyNameViews(*profile, section, names);
@@ -199,17 +257,51 @@ void CheckSectionKeys(const std::string& section, const std::string& file)
         RejectRepeatedKey(NormalisedKeyNames(section, file), section, file);
         return;
     }
-    // Trimmed once; names of other lengths can never be equal.
-    for (std::string_view& name : names) {
-        while (!name.empty() && IsWhiteChar(name.front())) name.remove_prefix(1);
-        while (!name.empty() && IsWhiteChar(name.back())) name.remove_suffix(1);
+    RejectRepeatedAmong(names, section, file);
+}
+
+EdsSectionValues::EdsSectionValues(const std::string& section, const std::string& file, const ProfileKeySet& keys,
+                                   bool checkRepeated)
+    : profile_(ProfileFile::Open(file))
+{
+    const std::string_view sect = SectionForRead(section);
+    const size_t id = profile_->SectionId(sect);
+    if (checkRepeated && sect.size() != section.size()) {
+        // The check takes the section as named and the values without its
+        // "0x": two different sections, so the check reads its own.
+        CheckSectionKeys(section, file);
+        checkRepeated = false;
     }
-    for (size_t j = 1; j < names.size(); ++j) {
-        for (size_t i = 0; i < j; ++i) {
-            if (names[i].size() != names[j].size() || !NormalizedEqual(names[i], names[j])) continue;
-            std::string repeated(names[j]);
-            GetLogView().AddMessage(6187, file, 0, NormalizeString(repeated), section);
-            ThrowCanException(CCanException::EdsRejected);
-        }
+    thread_local std::vector<std::string_view> names;
+    profile_->FirstLinesIn(id, keys, lines_.data(), checkRepeated ? &names : nullptr);
+    if (!checkRepeated) return;
+    // The walk gave the names as they stand; the key list the check reads
+    // differs only for an empty name or one holding a zero, and a long list
+    // is checked through a set: both are left to the full check.
+    const bool mayHoldZero = profile_->HasZero();
+    const bool plain = names.size() <= kCompared && std::all_of(names.begin(), names.end(), [&](std::string_view n) {
+                           return !n.empty() && (!mayHoldZero || n.find('\0') == std::string_view::npos);
+                       });
+    if (plain) {
+        RejectRepeatedAmong(names, section, file);
+    } else {
+        CheckSectionKeys(section, file);
     }
+}
+
+EdsSectionValues::~EdsSectionValues() = default;
+
+int EdsSectionValues::Int(size_t key, int def) const
+{
+    return IntFromRaw(MakeRaw(lines_[key], profile_->HasZero()), def);
+}
+
+std::string EdsSectionValues::String(size_t key, const std::string& def, int maxChars) const
+{
+    return StringFromRaw(MakeRaw(lines_[key], profile_->HasZero()), def, maxChars);
+}
+
+std::string_view EdsSectionValues::Text(size_t key, std::string_view def, int maxChars) const
+{
+    return TextFromRaw(MakeRaw(lines_[key], profile_->HasZero()), def, maxChars);
 }

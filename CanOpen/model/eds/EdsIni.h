@@ -4,11 +4,13 @@
 // missing or unwanted keys whose violations are logged (and may reject the
 // file with CCanException 502), and a list of the section's keys from which
 // every key read is struck, so the caller can report the ones left over.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "ProfileFile.h"
 #include "WinTypes.h"
 
 // Upper-cased key name -> the same name. Filled by ReadSectionKeys, reduced by
@@ -36,8 +38,6 @@ int ReadIniInt(const std::string& section, const std::string& key, int def, cons
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def,
                           int maxChars, const std::string& file, EdsKeyList* keys, int policy);
 
-class ProfileFile;
-
 // The keys of one section for a reader that takes many of them in a row: the
 // file and the section are looked up once. Int and String give what
 // ReadIniInt and ReadIniString give without a key list and without a policy.
@@ -52,6 +52,26 @@ public:
 private:
     std::shared_ptr<const ProfileFile> profile_;
     size_t section_;
+};
+
+// The keys of one section that a reader takes in a fixed set, all found in a
+// single walk over the section's lines when it is made. Int, String and Text
+// give what EdsSectionReader gives for the key at that position of the set.
+class EdsSectionValues {
+public:
+    // With checkRepeated, first does what CheckSectionKeys does for section
+    // as named (6187 and 502 for a repeated key).
+    EdsSectionValues(const std::string& section, const std::string& file, const ProfileKeySet& keys,
+                     bool checkRepeated);
+    ~EdsSectionValues();
+    int Int(size_t key, int def) const;
+    std::string String(size_t key, const std::string& def, int maxChars) const;
+    // The text String would give, as a view into the file's text (or def).
+    std::string_view Text(size_t key, std::string_view def, int maxChars) const;
+
+private:
+    std::shared_ptr<const ProfileFile> profile_;
+    std::array<ProfileKeyLine, ProfileKeySet::kMaxNames> lines_;
 };
 
 // Logs and raises by the policy: forbidden and found -> 6189 and 502;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CanTypes.h"
+#include "WinCrt.h"
 
 TEST(ParseNumber, ReadsTextsLikeTheEdsReaderDoes)
 {
@@ -17,6 +18,23 @@ TEST(ParseNumber, ReadsTextsLikeTheEdsReaderDoes)
         {"0xffffffff", 0xFFFFFFFFu}, {"  42", 42},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(ParseDigits, ReadsLikeTheGeneralNumberReading)
+{
+    const struct {
+        const char* digits;
+        unsigned radix;
+    } cases[] = {
+        {"", 16},         {"0", 16},          {"fFfFfFfF", 16},   {"123456789", 16}, {"0x12", 16},
+        {" 12", 16},      {"12 ", 16},        {"-1", 16},         {"12g", 16},       {"7777777777", 8},
+        {"37777777777", 8}, {"40000000000", 8}, {"18", 8},        {"999999999", 10}, {"4294967295", 10},
+        {"4294967296", 10}, {"+5", 10},       {"1a", 10},         {"0", 8},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseDigits(c.digits, c.radix), wincrt::StrToUL(c.digits, static_cast<int>(c.radix)))
+            << '"' << c.digits << "\" radix " << c.radix;
+    }
 }
 
 TEST(ParseHexWord, KeepsTheLowSixteenBits)

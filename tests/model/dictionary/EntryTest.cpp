@@ -3,13 +3,16 @@
 // description text and the property lists.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CanException.h"
 #include "LogCapture.h"
+#include "ProfileFile.h"
 #include "TestDictionary.h"
+#include "TestTemp.h"
 
 namespace {
 
@@ -182,6 +185,81 @@ TEST(SectionReader, DuplicateKeyInPrefixedSectionIsRejected)
         EXPECT_EQ(e.GetCode(), 502);
     }
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Duplicate entry PARAMETERNAME insection M1FIXED6000 ."});
+}
+
+TEST(SectionReader, RepeatedKeyIsFoundAsTheKeyListShowsIt)
+{
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "K" + std::to_string(i) + "=1\n";
+    const struct {
+        const char* what;
+        std::string section;  // as the object list names it
+        std::string body;     // the lines of [2000sub1]
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {"a read key in another case", "2000SUB1", "ParameterName=a\nDataType=7\ndatatype=5\n",
+         "Duplicate entry DATATYPE insection 2000SUB1 ."},
+        {"a key no reader asks for", "2000SUB1", "ParameterName=a\nDenotation=x\nDENOTATION=y\n",
+         "Duplicate entry DENOTATION insection 2000SUB1 ."},
+        {"blanks around the name", "2000SUB1", " Count =1\nParameterName=a\ncount=2\n",
+         "Duplicate entry COUNT insection 2000SUB1 ."},
+        {"the first name seen twice is named", "2000SUB1", "B=1\nA=1\na=2\nb=2\n",
+         "Duplicate entry A insection 2000SUB1 ."},
+        {"a line without value counts", "2000SUB1", "ParameterName=a\nLowLimit\nLowLimit=3\n",
+         "Duplicate entry LOWLIMIT insection 2000SUB1 ."},
+        {"a long section", "2000SUB1", many + "ParameterName=a\nk7=2\n", "Duplicate entry K7 insection 2000SUB1 ."},
+        // The key list ends at an empty name: what follows is not compared.
+        {"names after an empty one", "2000SUB1", "ParameterName=a\n=x\nDataType=7\nDataType=5\n", nullptr},
+        // The check reads the section as the list names it, [0x2000sub1]
+        // here, while the values come from [2000sub1].
+        {"list form with 0x", "0x2000sub1", "ParameterName=a\nDataType=7\nDataType=5\n", nullptr},
+        {"no repeated key", "2000SUB1", "ParameterName=a\nDataType=7\nObjFlags=1\nObjectType=7\n", nullptr},
+    };
+    const std::string path = (ProcessTempDir() / "repeated_keys.eds").string();
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "[2000sub1]\n" << c.body;
+        ProfileFile::ClearCache();
+        TestDictionary dict(path);
+        LogCapture log;
+        int code = 0;
+        try {
+            Read(dict, c.section);
+        } catch (const CCanException& e) {
+            code = e.GetCode();
+        }
+        if (c.message == nullptr) {
+            EXPECT_EQ(code, 0) << c.what;
+            EXPECT_TRUE(log.Messages().empty()) << c.what;
+        } else {
+            EXPECT_EQ(code, 502) << c.what;
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{c.message}) << c.what;
+        }
+    }
+    ProfileFile::ClearCache();
+}
+
+TEST(SectionReader, FirstLineOfEachKeyIsRead)
+{
+    const std::string path = (ProcessTempDir() / "first_lines.eds").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "[2000]\nparametername = Speed [rpm]\nObjectType=7\nDATATYPE=0x0007\nAccessType=RWW\n"
+           "DefaultValue\nLowLimit=___\nHighLimit=  0x10  \nPDOMapping=1\n"
+           "[2001]\nParameterName=Other\nAccessType=\nDataType=abc\nPDOMapping=\n";
+    ProfileFile::ClearCache();
+    TestDictionary file(path);
+    auto entry = Read(file, "2000");
+    EXPECT_EQ(entry->GetParameterName(), "Speed [rpm]");
+    EXPECT_EQ(entry->GetDataType(), DT_UNSIGNED32);
+    EXPECT_EQ(entry->GetAccessType(), ACCESS_RWW);
+    EXPECT_EQ(entry->GetDefaultValue(), "");  // a line without "=" has no value
+    EXPECT_EQ(entry->GetLowLimit(), "");      // the absent marker
+    EXPECT_EQ(entry->GetHighLimit(), "0x10");
+    EXPECT_EQ(entry->GetPDOMapping(), 1u);
+    auto other = Read(file, "2001");
+    EXPECT_EQ(other->GetAccessType(), -1);  // empty is no access name
+    EXPECT_EQ(other->GetDataType(), 0);     // a value that is no number reads as 0
+    EXPECT_EQ(other->GetPDOMapping(), 0u);
+    ProfileFile::ClearCache();
 }
 
 TEST(CreatedEntry, ValueInHexadecimalAndSubZeroDescription)
