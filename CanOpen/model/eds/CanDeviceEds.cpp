@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -34,12 +33,16 @@ constexpr UINT IDS_INCORRECT_FORMAT = 6232;
 constexpr DWORD kMaxEdsFileSize = 1000000;
 constexpr size_t kMaxLineLength = 255;
 
+// Printable ASCII other than the blank: most line ends are, and need no
+// further test.
+inline bool IsPrintable(char c) { return static_cast<unsigned char>(c - '!') < '~' - '!' + 1; }
+
 std::string_view Trim(std::string_view text)
 {
     size_t b = 0;
     size_t e = text.size();
-    while (b < e && IsWhiteChar(text[b])) ++b;
-    while (e > b && IsWhiteChar(text[e - 1])) --e;
+    while (b < e && !IsPrintable(text[b]) && IsWhiteChar(text[b])) ++b;
+    while (e > b && !IsPrintable(text[e - 1]) && IsWhiteChar(text[e - 1])) --e;
     return text.substr(b, e - b);
 }
 
@@ -51,12 +54,19 @@ std::string Upper(std::string text)
 
 [[noreturn]] void Reject() { ThrowCanException(CCanException::EdsRejected); }
 
-// The bytes that end the walk over a key line's name: its "=" and brackets.
-constexpr auto kNameStop = [] {
-    std::array<bool, 256> stop{};
-    stop['='] = stop['['] = stop[']'] = true;
-    return stop;
-}();
+// NormalizeString(text) == upperName, where upperName is normalised already.
+bool NamesTheSame(std::string_view text, const std::string& upperName)
+{
+    // Most headers are plain ASCII without blanks at their ends.
+    if (text.empty() || !IsPrintable(text.front()) || !IsPrintable(text.back())) return NormalizedEqual(text, upperName);
+    if (text.size() != upperName.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) return NormalizedEqual(text, upperName);
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upperName[i]) return false;
+    }
+    return true;
+}
 
 // The number of a numbered key such as "TYPE12" (upper case), 0 when key is
 // not one of the segment keys or its number cannot be a segment's.
@@ -200,10 +210,20 @@ void CCanDevice::CheckEdsLines()
     bool followsSections = m_edsLines.Count() == 0;
     std::set<std::string, std::less<>> headers;
 
+    // Brackets are rare outside the headers: the next "[" and the next "]"
+    // of the text are searched once each, and a key line then costs the
+    // search for its "=" and a comparison.
+    const char* const end = text.data() + text.size();
+    auto next = [end](const char* from, char c) {
+        const auto* at = static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
+        return at != nullptr ? at : end;
+    };
+    const char* nextOpen = next(text.data(), '[');
+    const char* nextClose = next(text.data(), ']');
+
     // Physical lines are taken whole, however long, so that every message
     // names the line the user sees in an editor.
     int n = 0;
-    const char* const end = text.data() + text.size();
     for (const char* p = text.data(); p < end;) {
         const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* lineEnd = newline != nullptr ? newline : end;
@@ -216,16 +236,31 @@ void CCanDevice::CheckEdsLines()
             GetLogView().AddMessage(IDS_LINE_TOO_LONG, m_edsPath, n, std::to_string(n));
             Reject();
         }
-        // Most lines are key lines whose name holds no bracket: one walk up
-        // to the "=" settles them.
+        const char* const last = line.data() + line.size();
+        if (nextOpen < line.data()) nextOpen = next(line.data(), '[');
+        if (nextClose < line.data()) nextClose = next(line.data(), ']');
+        const size_t header = m_edsLines.Count();
         if (line[0] != '[') {
-            size_t i = 0;
-            while (i < line.size() && !kNameStop[static_cast<unsigned char>(line[i])]) ++i;
-            if (i == line.size()) {
-                GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
-                Reject();
+            // A key line whose name holds no bracket has only its "=" to show.
+            const auto* eq = static_cast<const char*>(std::memchr(line.data(), '=', line.size()));
+            if (std::min(nextOpen, nextClose) >= (eq != nullptr ? eq : last)) {
+                if (eq == nullptr) {
+                    GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
+                    Reject();
+                }
+                continue;
             }
-            if (line[i] == '=') continue;
+        } else if (followsSections && header < m_sectionNames.FileCount() && nextClose == last - 1 &&
+                   line[line.size() - 2] != ' ') {
+            // A plain header, "[name]" with no other bracket and no blank
+            // before the "]", breaks no bracket rule; while it names the
+            // section the section list has at its place, nothing more is to
+            // check.
+            nextOpen = next(line.data() + 1, '[');
+            if (nextOpen >= last && NamesTheSame(line.substr(1, line.size() - 2), m_sectionNames.FileName(header))) {
+                m_edsLines.Add(m_sectionNames.FileName(header), n);
+                continue;
+            }
         }
         CheckBrackets(line, n);
         if (line[0] != '[') {
@@ -242,7 +277,6 @@ void CCanDevice::CheckEdsLines()
             if (c != '[' && c != ']') name += c;
         }
         NormalizeString(name);
-        const size_t header = m_edsLines.Count();
         if (followsSections &&
             (header >= m_sectionNames.FileCount() || m_sectionNames.FileName(header) != name)) {
             followsSections = false;

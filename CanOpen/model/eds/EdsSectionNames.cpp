@@ -24,11 +24,11 @@ size_t EdsSectionNames::Assign(std::vector<std::string> names)
     sorted_.resize(names_.size());
     for (size_t i = 0; i < names_.size(); ++i) sorted_[i] = Entry{Head(names_[i]), static_cast<std::uint32_t>(i)};
     // Equal names keep their file order, so the second of a run of equal
-    // names is the first repetition of that name.
-    std::sort(sorted_.begin(), sorted_.end(), [this](const Entry& a, const Entry& b) {
+    // names is the first repetition of that name. Files list their sections
+    // mostly in order already, which a merging sort takes in long runs.
+    std::stable_sort(sorted_.begin(), sorted_.end(), [this](const Entry& a, const Entry& b) {
         if (a.head != b.head) return a.head < b.head;
-        if (const int c = names_[a.file].compare(names_[b.file]); c != 0) return c < 0;
-        return a.file < b.file;
+        return names_[a.file] < names_[b.file];
     });
     size_t repeated = names_.size();
     for (size_t k = 1; k < sorted_.size(); ++k) {
