@@ -4,19 +4,32 @@
 #include <memory>
 #include <new>
 
+// A node of the tree: its colour and three links, then the key and entry.
+ObjectDictionary::Store::Store()
+    : pool(4 * sizeof(void*) + sizeof(NodeMap::value_type)),
+#if defined(__SANITIZE_ADDRESS__)
+      nodes(NodeMap::allocator_type())
+#else
+      nodes(NodeMap::allocator_type(&pool))
+#endif
+{
+}
+
+ObjectDictionary::ObjectDictionary() : m_store(std::make_unique<Store>()) {}
+
 ObjectDictionary::~ObjectDictionary() { Clear(); }
 
 CObjDictNode* ObjectDictionary::FindNodeByKey(ObjDictKey key) const
 {
-    auto it = m_nodes.find(key);
-    return it == m_nodes.end() ? nullptr : it->second;
+    auto it = m_store->nodes.find(key);
+    return it == m_store->nodes.end() ? nullptr : it->second;
 }
 
 BOOL ObjectDictionary::InsertNode(CObjDictNode* entry)
 {
     if (entry == nullptr) return FALSE;
     entry->SetOwner(this);
-    auto [it, inserted] = m_nodes.try_emplace(entry->GetKey(), entry);
+    auto [it, inserted] = m_store->nodes.try_emplace(entry->GetKey(), entry);
     if (!inserted && it->second != entry) {
         delete it->second;
         it->second = entry;
@@ -26,10 +39,10 @@ BOOL ObjectDictionary::InsertNode(CObjDictNode* entry)
 
 BOOL ObjectDictionary::EraseNode(ObjDictKey key, BOOL del)
 {
-    auto it = m_nodes.find(key);
-    if (it == m_nodes.end()) return FALSE;
+    auto it = m_store->nodes.find(key);
+    if (it == m_store->nodes.end()) return FALSE;
     if (del) delete it->second;
-    m_nodes.erase(it);
+    m_store->nodes.erase(it);
     return TRUE;
 }
 
@@ -38,8 +51,8 @@ BOOL ObjectDictionary::AddNode(CObjDictNode* entry)
     if (entry == nullptr) return FALSE;
     const ObjDictKey key = entry->GetKey();
     // One descent finds what is held under the key and where the entry goes.
-    auto at = m_nodes.lower_bound(key);
-    bool held = at != m_nodes.end() && at->first == key;
+    auto at = m_store->nodes.lower_bound(key);
+    bool held = at != m_store->nodes.end() && at->first == key;
     // Inserting the entry again would free the very entry being inserted.
     if (held && at->second == entry) return TRUE;
 
@@ -49,7 +62,7 @@ BOOL ObjectDictionary::AddNode(CObjDictNode* entry)
         // The object counts itself and the sub-objects already held for it,
         // so that replacing an object keeps the count of what is there.
         unsigned count = 0;
-        for (auto it = held ? std::next(at) : at; it != m_nodes.end() && KeyIndex(it->first) == index; ++it) ++count;
+        for (auto it = held ? std::next(at) : at; it != m_store->nodes.end() && KeyIndex(it->first) == index; ++it) ++count;
         entry->SetSubNumber(static_cast<BYTE>(1 + count));
         InsertAt(at, held, entry);
         return TRUE;
@@ -84,8 +97,8 @@ BOOL ObjectDictionary::AddNode(CObjDictNode* entry)
             // Another entry under the key goes by the removal rules first;
             // they may leave a default entry in its place.
             RemoveNode(key, TRUE);
-            at = m_nodes.lower_bound(key);
-            held = at != m_nodes.end() && at->first == key;
+            at = m_store->nodes.lower_bound(key);
+            held = at != m_store->nodes.end() && at->first == key;
         }
     }
     if (refuse) {
@@ -104,7 +117,7 @@ void ObjectDictionary::InsertAt(NodeMap::iterator at, bool held, CObjDictNode* e
 {
     entry->SetOwner(this);
     if (!held) {
-        m_nodes.emplace_hint(at, entry->GetKey(), entry);
+        m_store->nodes.emplace_hint(at, entry->GetKey(), entry);
     } else if (at->second != entry) {
         delete at->second;
         at->second = entry;
@@ -142,8 +155,8 @@ WORD ObjectDictionary::PreviousSubIndex(ObjDictKey key) const
     const WORD sub = KeySubIndex(key);
     const WORD start = static_cast<WORD>(sub - 1);  // 0xFFFF for sub-index 0
     if (start < 1) return 0;
-    auto it = m_nodes.upper_bound(MakeObjDictKey(index, start));
-    if (it == m_nodes.begin()) return 0;
+    auto it = m_store->nodes.upper_bound(MakeObjDictKey(index, start));
+    if (it == m_store->nodes.begin()) return 0;
     --it;
     if (KeyIndex(it->first) != index || KeySubIndex(it->first) < 1) return 0;
     return KeySubIndex(it->first);
@@ -153,23 +166,26 @@ void ObjectDictionary::TakeEntriesOf(ObjectDictionary& source)
 {
     if (&source == this) return;
     Clear();
-    // The whole tree changes hands: no entry is searched for or moved.
-    m_nodes.swap(source.m_nodes);
-    for (auto& [key, entry] : m_nodes) entry->SetOwner(this);
+    // The whole tree changes hands with its pool: no entry is searched for or
+    // moved.
+    m_store.swap(source.m_store);
+    for (auto& [key, entry] : m_store->nodes) entry->SetOwner(this);
 }
 
 void ObjectDictionary::Clear()
 {
-    NodeMap nodes;
-    nodes.swap(m_nodes);
+    // Taken out first, so that the dictionary is already empty while its
+    // entries go; the nodes still return to this dictionary's pool.
+    NodeMap nodes(std::move(m_store->nodes));
+    m_store->nodes.clear();
     for (auto& [key, entry] : nodes) delete entry;
 }
 
 void ObjectDictionary::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << static_cast<DWORD>(m_nodes.size());
-        for (const auto& [key, entry] : m_nodes) {
+        ar << static_cast<DWORD>(m_store->nodes.size());
+        for (const auto& [key, entry] : m_store->nodes) {
             ar << key;
             entry->Serialize(ar);
         }
@@ -181,7 +197,7 @@ void ObjectDictionary::Serialize(CArchive& ar)
     ar.CheckCount(count, sizeof(DWORD) + CObjDictNode::kMinRecordSize);
     // Read into a new map so that a damaged record leaves the dictionary as
     // it was.
-    NodeMap loaded;
+    auto loaded = std::make_unique<Store>();
     try {
         for (DWORD i = 0; i < count; ++i) {
             DWORD key = 0;
@@ -190,13 +206,13 @@ void ObjectDictionary::Serialize(CArchive& ar)
             if (!entry) continue;
             entry->SetOwner(this);
             // A repeated key keeps the first entry; the later one is dropped.
-            if (loaded.count(key) != 0) continue;
-            loaded.emplace(key, entry.release());
+            if (loaded->nodes.count(key) != 0) continue;
+            loaded->nodes.emplace(key, entry.release());
         }
     } catch (...) {
-        for (auto& [key, entry] : loaded) delete entry;
+        for (auto& [key, entry] : loaded->nodes) delete entry;
         throw;
     }
     Clear();
-    m_nodes.swap(loaded);
+    m_store.swap(loaded);
 }

@@ -6,18 +6,21 @@
 // an EDS import; a compact array keeps a default entry for every sub-index
 // removed from it.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Archive.h"
 #include "CanTypes.h"
+#include "NodePool.h"
 #include "ObjDictNode.h"
 
 class ObjectDictionary {
 public:
-    using NodeMap = std::map<ObjDictKey, CObjDictNode*>;
+    using NodeMap = std::map<ObjDictKey, CObjDictNode*, std::less<ObjDictKey>,
+                             NodePoolAllocator<std::pair<const ObjDictKey, CObjDictNode*>>>;
     using const_iterator = NodeMap::const_iterator;
 
-    ObjectDictionary() = default;
+    ObjectDictionary();
     // Deletes every entry.
     virtual ~ObjectDictionary();
     ObjectDictionary(const ObjectDictionary&) = delete;
@@ -77,11 +80,11 @@ public:
     void Serialize(CArchive& ar);
 
     // Entries in key order.
-    const NodeMap& GetNodes() const { return m_nodes; }
-    const_iterator begin() const { return m_nodes.begin(); }
-    const_iterator end() const { return m_nodes.end(); }
-    size_t size() const { return m_nodes.size(); }
-    bool empty() const { return m_nodes.empty(); }
+    const NodeMap& GetNodes() const { return m_store->nodes; }
+    const_iterator begin() const { return m_store->nodes.begin(); }
+    const_iterator end() const { return m_store->nodes.end(); }
+    size_t size() const { return m_store->nodes.size(); }
+    bool empty() const { return m_store->nodes.empty(); }
 
 private:
     // The insert of AddNode at the position a search for the entry's key
@@ -89,6 +92,15 @@ private:
     // entry held there is then deleted, unless it is entry itself).
     void InsertAt(NodeMap::iterator at, bool held, CObjDictNode* entry);
 
-    NodeMap m_nodes;
+    // The tree of entries with the pool its nodes come from; they always
+    // change hands together. Sanitized builds take the nodes from the general
+    // heap, where a stale iterator is caught.
+    struct Store {
+        Store();
+        NodePool pool;
+        NodeMap nodes;
+    };
+
+    std::unique_ptr<Store> m_store;
     DWORD m_importFlag = 0;
 };

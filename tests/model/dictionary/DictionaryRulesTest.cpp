@@ -274,4 +274,33 @@ TEST(Dictionary, ClearAndEraseFreeEntries)
     EXPECT_TRUE(dict.empty());
 }
 
+TEST(Dictionary, TakingEntriesOverReplacesWhatWasHeld)
+{
+    TestDictionary source;
+    TestDictionary target;
+    for (WORD sub : {0, 1, 2}) ASSERT_TRUE(source.AddNode(Var(0x2000, sub, "new")));
+    ASSERT_TRUE(source.AddNode(Var(0x2100, 0, "new")));
+    for (WORD sub : {0, 3}) ASSERT_TRUE(target.AddNode(Var(0x2000, sub, "old")));
+    ASSERT_TRUE(target.AddNode(Var(0x3000, 0, "old")));
+    const std::vector<ObjDictKey> keys = Keys(source);
+
+    target.TakeEntriesOf(source);
+    EXPECT_TRUE(source.empty());
+    EXPECT_EQ(Keys(target), keys);
+    for (const auto& [key, entry] : target) {
+        EXPECT_EQ(entry->GetOwner(), &target) << std::hex << key;
+        EXPECT_EQ(entry->GetParameterName(), "new") << std::hex << key;
+    }
+    // The taken tree keeps growing and shrinking under the rules; the source
+    // is an empty dictionary that can be filled again.
+    ASSERT_TRUE(target.AddNode(Var(0x2000, 3)));
+    EXPECT_EQ(target.FindNode(0x2000, 0)->GetSubNumber(), 4);
+    EXPECT_TRUE(target.RemoveNode(MakeObjDictKey(0x2000, 1), TRUE));
+    ASSERT_TRUE(source.AddNode(Var(0x2000, 1)));
+    EXPECT_EQ(source.size(), 2u);
+
+    target.TakeEntriesOf(target);
+    EXPECT_EQ(target.size(), 4u);
+}
+
 }  // namespace
