@@ -15,8 +15,10 @@ namespace {
 
 bool IsBlank(char c)
 {
-    // Tab, line feed, vertical tab, form feed and carriage return are 9 to 13.
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    // Tab, line feed, vertical tab, form feed and carriage return are 9 to 13;
+    // most bytes looked at lie above the blank and are settled by one test.
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && (u == ' ' || (u >= '\t' && u <= '\r'));
 }
 
 // Inlined: the parse and every lookup trim, and the call cost more than the
@@ -261,21 +263,26 @@ struct ProfileFile::Impl {
 
 void ProfileFile::Impl::Parse()
 {
-    const std::string_view all(text);
-    sectionIndex.Reserve(0);
-    // Key lines of real files run 20 to 40 bytes: room for most keys up front
-    // spares the copies of a growing list.
-    keys.reserve(all.size() / 32);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    // Sections of real files hold a few keys each: room for a section per
+    // 128 bytes spares most regrowing of the index.
+    sectionIndex.Reserve(text.size() / 128);
+    // Every key takes a line of its own, and real files average well over
+    // 16 bytes a line: room for every key up front spares the copies of a
+    // growing list.
+    keys.reserve(text.size() / 16 + 1);
     std::uint32_t current = kNone;
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t end = all.find('\n', pos);
-        if (end == std::string_view::npos) end = all.size();
-        const std::string_view line = Trim(all.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty() || line.front() == ';') continue;
-        if (line.front() == '[') {
-            std::string_view name = line.substr(1);
+    for (const char* p = begin; p < end;) {
+        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* first = p;
+        const char* last = newline != nullptr ? newline : end;
+        p = last + 1;
+        while (first < last && IsBlank(*first)) ++first;
+        while (last > first && IsBlank(last[-1])) --last;
+        if (first == last || *first == ';') continue;
+        if (*first == '[') {
+            std::string_view name(first + 1, static_cast<size_t>(last - first - 1));
             const size_t close = name.find(']');
             if (close != std::string_view::npos) name = name.substr(0, close);
             name = Trim(name);
@@ -293,22 +300,28 @@ void ProfileFile::Impl::Parse()
             continue;
         }
         if (current == kNone) continue;  // nothing before the first section counts
-        Key key;
+        const auto index = static_cast<std::uint32_t>(keys.size());
+        Key& key = keys.emplace_back();
         key.section = current;
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            key.name = line;
+        // The line is trimmed already: the name can only end, and the value
+        // only begin, with blanks.
+        const auto* eq = static_cast<const char*>(std::memchr(first, '=', static_cast<size_t>(last - first)));
+        if (eq == nullptr) {
+            key.name = std::string_view(first, static_cast<size_t>(last - first));
         } else {
-            key.name = Trim(line.substr(0, eq));
-            std::string_view value = Trim(line.substr(eq + 1));
-            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                value.back() == value.front()) {
-                value = value.substr(1, value.size() - 2);
+            const char* nameEnd = eq;
+            while (nameEnd > first && IsBlank(nameEnd[-1])) --nameEnd;
+            key.name = std::string_view(first, static_cast<size_t>(nameEnd - first));
+            const char* value = eq + 1;
+            while (value < last && IsBlank(*value)) ++value;
+            const char* valueEnd = last;
+            if (valueEnd - value >= 2 && (*value == '"' || *value == '\'') && valueEnd[-1] == *value) {
+                ++value;
+                --valueEnd;
             }
-            key.value = value;
+            key.value = std::string_view(value, static_cast<size_t>(valueEnd - value));
             key.hasValue = true;
         }
-        const auto index = static_cast<std::uint32_t>(keys.size());
         Section& section = sections[current];
         if (section.lastKey == kNone) {
             section.firstKey = index;
@@ -317,7 +330,6 @@ void ProfileFile::Impl::Parse()
         }
         section.lastKey = index;
         ++section.keyCount;
-        keys.push_back(key);
     }
 
     // In a large section the first key of each name is found through the
@@ -328,15 +340,18 @@ void ProfileFile::Impl::Parse()
     }
     if (indexed == 0) return;
     keyIndex.Reserve(indexed);
-    for (std::uint32_t i = 0; i < keys.size(); ++i) {
-        const Key& key = keys[i];
-        if (sections[key.section].keyCount <= kScannedKeys) continue;
-        std::uint32_t& slot = keyIndex.Slot(KeyHash(key.section, key.name), [&](std::uint32_t j) {
-            return keys[j].section == key.section && NameEqual(keys[j].name, key.name);
-        });
-        if (slot == 0) {
-            slot = i + 1;
-            keyIndex.Added();
+    for (const Section& section : sections) {
+        if (section.keyCount <= kScannedKeys) continue;
+        // The chain runs in file order: the first key of a name comes first.
+        for (std::uint32_t i = section.firstKey; i != kNone; i = keys[i].next) {
+            const Key& key = keys[i];
+            std::uint32_t& slot = keyIndex.Slot(KeyHash(key.section, key.name), [&](std::uint32_t j) {
+                return keys[j].section == key.section && NameEqual(keys[j].name, key.name);
+            });
+            if (slot == 0) {
+                slot = i + 1;
+                keyIndex.Added();
+            }
         }
     }
 }
@@ -551,6 +566,8 @@ std::shared_ptr<const ProfileFile> ProfileFile::OpenChecked(const std::string& p
     }
 
     std::string text;
+    // Sized once: the text is not copied as it grows.
+    text.reserve(static_cast<size_t>(size));
     if (!ReadFileText(path, text)) return missing;
     std::shared_ptr<const ProfileFile> file = FromText(std::move(text));
 
