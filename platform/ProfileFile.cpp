@@ -424,7 +424,7 @@ std::optional<std::string_view> ProfileFile::FindIn(size_t sectionId, std::strin
 }
 
 void ProfileFile::FirstLinesIn(size_t sectionId, const ProfileKeySet& names, ProfileKeyLine* out,
-                               std::vector<std::string_view>* allNames) const
+                               std::vector<ProfileKeyName>* allNames) const
 {
     const size_t count = names.Size();
     std::fill(out, out + count, ProfileKeyLine{});
@@ -435,8 +435,8 @@ void ProfileFile::FirstLinesIn(size_t sectionId, const ProfileKeySet& names, Pro
     const auto& keys = impl_->keys;
     for (std::uint32_t i = s.firstKey; i != Impl::kNone; i = keys[i].next) {
         const Impl::Key& key = keys[i];
-        if (allNames != nullptr) allNames->push_back(key.name);
         const size_t at = names.Find(key.name);
+        if (allNames != nullptr) allNames->push_back(ProfileKeyName{key.name, at});
         // The first line of a name counts, with or without a value.
         if (at == count || out[at].found) continue;
         out[at].found = true;

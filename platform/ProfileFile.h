@@ -53,6 +53,12 @@ struct ProfileKeyLine {
     bool hasValue = false;
 };
 
+// A key name of a section with its position in a ProfileKeySet.
+struct ProfileKeyName {
+    std::string_view name;
+    size_t position = 0;
+};
+
 class ProfileFile {
 public:
     // Parses the file at path; a missing or unreadable file gives an empty
@@ -84,9 +90,10 @@ public:
     // FindIn for every name of names at once, in one walk over the section's
     // lines: out[i] is the first line of names' i-th name (out holds
     // names.Size() lines). With allNames, the walk also gives every key name
-    // of the section in file order, as KeyViews does.
+    // of the section in file order, as KeyViews does, each with its position
+    // in names (names.Size() for a name not in the set).
     void FirstLinesIn(size_t sectionId, const ProfileKeySet& names, ProfileKeyLine* out,
-                      std::vector<std::string_view>* allNames) const;
+                      std::vector<ProfileKeyName>* allNames) const;
 
     // Whether the text holds a zero character anywhere: readers that cut
     // values at one need not look when there is none.

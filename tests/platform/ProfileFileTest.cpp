@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -163,9 +164,21 @@ TEST(ProfileFile, KeySetFindsWhatFindInFinds)
         for (const std::string_view section : {"S0", "S1", "S2", "S3"}) {
             const size_t id = file->SectionId(section);
             std::vector<ProfileKeyLine> lines(set.Size());
-            std::vector<std::string_view> all;
+            std::vector<ProfileKeyName> all;
             file->FirstLinesIn(id, set, lines.data(), &all);
-            EXPECT_EQ(all, file->KeyViews(section)) << text;
+            std::vector<std::string_view> allNames;
+            for (const auto& n : all) {
+                allNames.push_back(n.name);
+                const auto at = std::find_if(asked.begin(), asked.end(), [&](std::string_view a) {
+                    return a.size() == n.name.size() &&
+                           std::equal(a.begin(), a.end(), n.name.begin(), [](char x, char y) {
+                               return std::toupper(static_cast<unsigned char>(x)) ==
+                                      std::toupper(static_cast<unsigned char>(y));
+                           });
+                });
+                EXPECT_EQ(n.position, static_cast<size_t>(at - asked.begin())) << n.name;
+            }
+            EXPECT_EQ(allNames, file->KeyViews(section)) << text;
             for (size_t i = 0; i < asked.size(); ++i) {
                 const auto expected = file->FindIn(id, asked[i]);
                 const bool got = lines[i].found && lines[i].hasValue;

@@ -137,16 +137,27 @@ int ParseAccessType(std::string_view text)
 {
     // Compared in place without regard to case: every entry of a file names
     // its access, and a copy per entry costs more than the comparison.
-    static constexpr struct {
-        std::string_view name;
-        int type;
-    } kNames[] = {{"RO", ACCESS_RO},   {"WO", ACCESS_WO},   {"RW", ACCESS_RW},
-                  {"RWR", ACCESS_RWR}, {"RWW", ACCESS_RWW}, {"CONST", ACCESS_CONST}};
-    for (const auto& entry : kNames) {
-        if (entry.name.size() != text.size()) continue;
-        bool same = true;
-        for (size_t i = 0; same && i < text.size(); ++i) same = UpperChar(text[i]) == entry.name[i];
-        if (same) return entry.type;
+    auto is = [&text](std::string_view name) {
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (UpperChar(text[i]) != name[i]) return false;
+        }
+        return true;
+    };
+    switch (text.size()) {
+    case 2:
+        if (is("RO")) return ACCESS_RO;
+        if (is("WO")) return ACCESS_WO;
+        if (is("RW")) return ACCESS_RW;
+        break;
+    case 3:
+        if (is("RWR")) return ACCESS_RWR;
+        if (is("RWW")) return ACCESS_RWW;
+        break;
+    case 5:
+        if (is("CONST")) return ACCESS_CONST;
+        break;
+    default:
+        break;
     }
     return -1;
 }
@@ -201,28 +212,6 @@ bool NormalizedEqual(std::string_view a, std::string_view b)
         if (a[i] != b[i] && UpperChar(a[i]) != UpperChar(b[i])) return false;
     }
     return true;
-}
-
-// Almost every number of a file is a few plain digits, too few to overflow:
-// those need none of the general reading's rules.
-DWORD ParseDigits(std::string_view digits, unsigned radix)
-{
-    const size_t safe = radix == 16 ? 8 : radix == 8 ? 10 : 9;
-    if (digits.size() > safe) return wincrt::StrToUL(digits, static_cast<int>(radix));
-    DWORD value = 0;
-    for (const char c : digits) {
-        unsigned digit = 99;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        }
-        if (digit >= radix) return wincrt::StrToUL(digits, static_cast<int>(radix));
-        value = value * radix + digit;
-    }
-    return value;
 }
 
 DWORD ParseNumber(std::string_view text)

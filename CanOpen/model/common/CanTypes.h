@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "WinCrt.h"
 #include "WinTypes.h"
 
 // index << 16 | sub-index: ordered maps keyed by it iterate by index, then sub.
@@ -104,8 +105,28 @@ std::string& NormalizeString(std::string& text);
 bool NormalizedEqual(std::string_view a, std::string_view b);
 DWORD ParseNumber(std::string_view text);
 // wincrt::StrToUL(digits, radix) for radix 8, 10 or 16, read directly when
-// digits holds nothing but a few digits of the radix.
-DWORD ParseDigits(std::string_view digits, unsigned radix);
+// digits holds nothing but a few digits of the radix: the form almost every
+// number of a file has, too short to overflow, needs none of the general
+// reading's rules.
+inline DWORD ParseDigits(std::string_view digits, unsigned radix)
+{
+    const size_t safe = radix == 16 ? 8 : radix == 8 ? 10 : 9;
+    if (digits.size() > safe) return wincrt::StrToUL(digits, static_cast<int>(radix));
+    DWORD value = 0;
+    for (const char c : digits) {
+        unsigned digit = 99;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        }
+        if (digit >= radix) return wincrt::StrToUL(digits, static_cast<int>(radix));
+        value = value * radix + digit;
+    }
+    return value;
+}
 // A value relative to the node id: "$NODEID+n", where vendors also write
 // blanks or tabs after "$NODEID" and around the "+". Takes an upper-cased,
 // trimmed text; true, with the text after the "+" (leading blanks skipped) in

@@ -30,7 +30,11 @@ const char* const kAbsent = "___";
 // "0x1018", the file names the section [1018].
 std::string_view SectionForRead(const std::string& section)
 {
-    if (section.find("0x") != std::string::npos) return std::string_view(section).substr(std::min<size_t>(2, section.size()));
+    // Searched byte by byte: names are short and hold many zeros, each of
+    // which would restart a library search.
+    for (size_t i = 0; i + 1 < section.size(); ++i) {
+        if (section[i] == '0' && section[i + 1] == 'x') return std::string_view(section).substr(2);
+    }
     return section;
 }
 
@@ -55,11 +59,6 @@ struct RawValue {
     return raw;
 }
 
-RawValue MakeRaw(const ProfileKeyLine& line, bool mayHoldZero)
-{
-    return line.hasValue ? MakeRaw(line.value, mayHoldZero) : RawValue{};
-}
-
 // IsOctalText without a copy: upper-casing changes neither the first "0" nor
 // the length.
 [[gnu::always_inline]] inline bool IsOctalView(std::string_view text)
@@ -73,6 +72,15 @@ int IntFromRaw(const RawValue& raw, int def)
 {
     // The absent marker written as a value counts as a missing key.
     if (!raw.found) return def;
+    // Most values are a number text with plain edges: read here without the
+    // trimming of the general reading, to the same result.
+    const std::string_view text = raw.text;
+    if (!text.empty() && text.front() == '0' && text.size() <= 11 && !IsWhiteChar(text.back())) {
+        if (text.size() >= 2 && (text[1] == 'x' || text[1] == 'X')) {
+            return static_cast<int>(ParseDigits(text.substr(2), 16));
+        }
+        return static_cast<int>(ParseDigits(text.substr(1), 8));
+    }
     if (IsOctalView(raw.text)) return static_cast<int>(ParseNumber(raw.text));
     // The platform's integer read of the same key: the whole value, the
     // default when it is empty.
@@ -207,6 +215,13 @@ namespace {
 // costs less than building a list.
 constexpr size_t kCompared = 32;
 
+[[noreturn]] void RejectRepeated(std::string_view name, const std::string& section, const std::string& file)
+{
+    std::string repeated(name);
+    GetLogView().AddMessage(6187, file, 0, NormalizeString(repeated), section);
+    ThrowCanException(CCanException::EdsRejected);
+}
+
 // The repeated-key check over names, at most kCompared of them (trimmed here).
 void RejectRepeatedAmong(std::vector<std::string_view>& names, const std::string& section, const std::string& file)
 {
@@ -239,11 +254,59 @@ void RejectRepeatedAmong(std::vector<std::string_view>& names, const std::string
             if (names[i].size() != names[j].size()) continue;
             if (!names[i].empty() && differAtFront(names[i], names[j])) continue;
             if (!NormalizedEqual(names[i], names[j])) continue;
-            std::string repeated(names[j]);
-            GetLogView().AddMessage(6187, file, 0, NormalizeString(repeated), section);
-            ThrowCanException(CCanException::EdsRejected);
+            RejectRepeated(names[j], section, file);
         }
     }
+}
+
+// A name of nothing but ASCII characters other than the zero.
+bool IsPlainAscii(std::string_view name)
+{
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0 || u >= 0x80) return false;
+    }
+    return !name.empty();
+}
+
+bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
+
+// The repeated-key check from a walk over the section that placed each name
+// in the reader's key set. A name of the set is plain ASCII and equal to no
+// other name of the set, so two of them are equal exactly when their
+// positions are; a plain ASCII name outside the set can only equal another
+// such name. False, with nothing logged, when a name is empty or holds a
+// zero or a byte beyond ASCII: the full check, which reads such names as the
+// key list gives them, decides then.
+bool RejectRepeatedInSet(const std::vector<ProfileKeyName>& names, size_t setSize, const std::string& section,
+                         const std::string& file)
+{
+    std::uint32_t seen = 0;
+    thread_local std::vector<std::string_view> others;
+    others.clear();
+    for (const ProfileKeyName& n : names) {
+        if (n.position < setSize) {
+            const std::uint32_t bit = std::uint32_t{1} << n.position;
+            if ((seen & bit) != 0) RejectRepeated(n.name, section, file);
+            seen |= bit;
+            continue;
+        }
+        if (!IsPlainAscii(n.name)) return false;
+        for (const std::string_view other : others) {
+            if (other.size() == n.name.size() && AsciiEqualIgnoringCase(other, n.name)) {
+                RejectRepeated(n.name, section, file);
+            }
+        }
+        others.push_back(n.name);
+    }
+    return true;
 }
 
 }  // namespace
@@ -262,7 +325,7 @@ void CheckSectionKeys(const std::string& section, const std::string& file)
 
 EdsSectionValues::EdsSectionValues(const std::string& section, const std::string& file, const ProfileKeySet& keys,
                                    bool checkRepeated)
-    : profile_(ProfileFile::Open(file))
+    : profile_(ProfileFile::Open(file)), hasZero_(profile_->HasZero())
 {
     const std::string_view sect = SectionForRead(section);
     const size_t id = profile_->SectionId(sect);
@@ -272,36 +335,27 @@ EdsSectionValues::EdsSectionValues(const std::string& section, const std::string
         CheckSectionKeys(section, file);
         checkRepeated = false;
     }
-    thread_local std::vector<std::string_view> names;
+    thread_local std::vector<ProfileKeyName> names;
     profile_->FirstLinesIn(id, keys, lines_.data(), checkRepeated ? &names : nullptr);
-    if (!checkRepeated) return;
-    // The walk gave the names as they stand; the key list the check reads
-    // differs only for an empty name or one holding a zero, and a long list
-    // is checked through a set: both are left to the full check.
-    const bool mayHoldZero = profile_->HasZero();
-    const bool plain = names.size() <= kCompared && std::all_of(names.begin(), names.end(), [&](std::string_view n) {
-                           return !n.empty() && (!mayHoldZero || n.find('\0') == std::string_view::npos);
-                       });
-    if (plain) {
-        RejectRepeatedAmong(names, section, file);
-    } else {
-        CheckSectionKeys(section, file);
-    }
+    if (checkRepeated && !RejectRepeatedInSet(names, keys.Size(), section, file)) CheckSectionKeys(section, file);
 }
 
 EdsSectionValues::~EdsSectionValues() = default;
 
 int EdsSectionValues::Int(size_t key, int def) const
 {
-    return IntFromRaw(MakeRaw(lines_[key], profile_->HasZero()), def);
+    const ProfileKeyLine& line = lines_[key];
+    return line.hasValue ? IntFromRaw(MakeRaw(line.value, hasZero_), def) : def;
 }
 
 std::string EdsSectionValues::String(size_t key, const std::string& def, int maxChars) const
 {
-    return StringFromRaw(MakeRaw(lines_[key], profile_->HasZero()), def, maxChars);
+    const ProfileKeyLine& line = lines_[key];
+    return line.hasValue ? StringFromRaw(MakeRaw(line.value, hasZero_), def, maxChars) : def;
 }
 
 std::string_view EdsSectionValues::Text(size_t key, std::string_view def, int maxChars) const
 {
-    return TextFromRaw(MakeRaw(lines_[key], profile_->HasZero()), def, maxChars);
+    const ProfileKeyLine& line = lines_[key];
+    return line.hasValue ? TextFromRaw(MakeRaw(line.value, hasZero_), def, maxChars) : def;
 }

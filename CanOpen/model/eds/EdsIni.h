@@ -71,6 +71,7 @@ public:
 
 private:
     std::shared_ptr<const ProfileFile> profile_;
+    bool hasZero_;
     std::array<ProfileKeyLine, ProfileKeySet::kMaxNames> lines_;
 };
 
