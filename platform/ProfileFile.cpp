@@ -41,13 +41,30 @@ std::uint64_t Mix(std::uint64_t h)
     return h;
 }
 
-// Names compare without regard to ASCII case.
+template <class Word>
+[[gnu::always_inline]] inline Word Load(const char* p)
+{
+    Word v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Names compare without regard to ASCII case, so their hash must not see
+// it: clearing bit 5 of every byte makes the two cases of a letter alike (a
+// few other bytes become alike too, which the comparison then settles).
+// Taken eight bytes at a time.
 std::uint64_t NameHash(std::string_view s)
 {
-    std::uint64_t h = 14695981039346656037ull;
-    for (char c : s) {
-        h ^= static_cast<unsigned char>(Upper(c));
-        h *= 1099511628211ull;
+    constexpr std::uint64_t kFold = 0xDFDFDFDFDFDFDFDFull;
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size();
+    const char* p = s.data();
+    size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) h = (h ^ (Load<std::uint64_t>(p) & kFold)) * kOdd;
+    if (n > 0) {
+        std::uint64_t tail = 0;
+        for (size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        h = (h ^ (tail & kFold)) * kOdd;
     }
     return Mix(h);
 }
@@ -59,14 +76,6 @@ std::uint64_t NameHash(std::string_view s)
         if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
     }
     return true;
-}
-
-template <class Word>
-[[gnu::always_inline]] inline Word Load(const char* p)
-{
-    Word v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 // Whether a and b (of one size) hold the same bytes, a word at a time. Files
@@ -364,21 +373,32 @@ ProfileKeySet::ProfileKeySet(std::initializer_list<std::string_view> names)
             throw std::invalid_argument("key name unfit for a key set: " + std::string(name));
         }
         names_[count_] = name;
-        firstUpper_[count_] = Upper(name.front());
-        byLength_[name.size()] = static_cast<std::uint16_t>(byLength_[name.size()] | (1u << count_));
+        std::uint16_t& slot = candidates_[Slot(name.size(), Upper(name.front()))];
+        slot = static_cast<std::uint16_t>(slot | (1u << count_));
         ++count_;
     }
 }
 
+namespace {
+
+// ProfileKeySet::Find, inlined into the walks that ask for every line.
+[[gnu::always_inline]] inline size_t FindInSet(const std::array<std::string_view, ProfileKeySet::kMaxNames>& names,
+                                               const std::uint16_t* candidates, size_t count, std::string_view name)
+{
+    if (name.empty() || name.size() > ProfileKeySet::kMaxLength) return count;
+    for (unsigned bits = candidates[ProfileKeySet::Slot(name.size(), Upper(name.front()))]; bits != 0;
+         bits &= bits - 1) {
+        const auto at = static_cast<size_t>(__builtin_ctz(bits));
+        if (SameBytes(names[at], name) || NameEqual(names[at], name)) return at;
+    }
+    return count;
+}
+
+}  // namespace
+
 size_t ProfileKeySet::Find(std::string_view name) const
 {
-    if (name.size() > kMaxLength) return count_;
-    for (unsigned bits = byLength_[name.size()]; bits != 0; bits &= bits - 1) {
-        const auto at = static_cast<size_t>(__builtin_ctz(bits));
-        if (Upper(name.front()) != firstUpper_[at]) continue;
-        if (SameBytes(names_[at], name) || NameEqual(names_[at], name)) return at;
-    }
-    return count_;
+    return FindInSet(names_, candidates_.data(), count_, name);
 }
 
 ProfileFile::ProfileFile() : impl_(std::make_unique<Impl>()) {}
@@ -435,7 +455,7 @@ void ProfileFile::FirstLinesIn(size_t sectionId, const ProfileKeySet& names, Pro
     const auto& keys = impl_->keys;
     for (std::uint32_t i = s.firstKey; i != Impl::kNone; i = keys[i].next) {
         const Impl::Key& key = keys[i];
-        const size_t at = names.Find(key.name);
+        const size_t at = FindInSet(names.names_, names.candidates_.data(), count, key.name);
         if (allNames != nullptr) allNames->push_back(ProfileKeyName{key.name, at});
         // The first line of a name counts, with or without a value.
         if (at == count || out[at].found) continue;

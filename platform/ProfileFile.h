@@ -34,14 +34,21 @@ public:
     // The position of name in the set, or Size() when it is not there.
     size_t Find(std::string_view name) const;
 
-private:
     static constexpr size_t kMaxLength = 31;
+    // The slot of a name among the candidates: its length and the low five
+    // bits of its upper-cased first character.
+    static size_t Slot(size_t length, char upperFirst)
+    {
+        return length * 32 + (static_cast<unsigned char>(upperFirst) & 31u);
+    }
+
+private:
+    friend class ProfileFile;
     std::array<std::string_view, kMaxNames> names_{};
-    std::array<char, kMaxNames> firstUpper_{};
     size_t count_ = 0;
-    // For each name length, the positions of the names of that length as bits:
-    // most lines of a section are settled by their length alone.
-    std::array<std::uint16_t, kMaxLength + 1> byLength_{};
+    // For each slot, the positions of the names that fall in it as bits: most
+    // lines of a section are settled by their length and first letter alone.
+    std::array<std::uint16_t, (kMaxLength + 1) * 32> candidates_{};
 };
 
 // The first line of one key name in a section, as Find sees it: found is

@@ -183,7 +183,9 @@ TEST(ProfileFile, KeySetFindsWhatFindInFinds)
                 const auto expected = file->FindIn(id, asked[i]);
                 const bool got = lines[i].found && lines[i].hasValue;
                 ASSERT_EQ(got, expected.has_value()) << asked[i] << " in\n" << text;
-                if (got) EXPECT_EQ(lines[i].value, *expected) << asked[i] << " in\n" << text;
+                if (got) {
+                    EXPECT_EQ(lines[i].value, *expected) << asked[i] << " in\n" << text;
+                }
             }
         }
     }

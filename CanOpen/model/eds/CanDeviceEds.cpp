@@ -443,9 +443,13 @@ void CCanDevice::ReadFileInfo()
 
 int CCanDevice::ReadObjectList(const std::string& list, int kind)
 {
-    EdsKeyList keys;
-    ReadSectionKeys(list, &keys, m_edsPath);
-    const int supported = ReadIniInt(list, "SupportedObjects", -1, m_edsPath, &keys, ENTRY_NONE);
+    // The object keys in the order of their names; the count is no object.
+    std::vector<std::string> keys = ReadSortedSectionKeys(list, m_edsPath);
+    const int supported = ReadIniInt(list, "SupportedObjects", -1, m_edsPath, nullptr, ENTRY_NONE);
+    const std::string countKey = "SUPPORTEDOBJECTS";
+    if (const auto it = std::lower_bound(keys.begin(), keys.end(), countKey); it != keys.end() && *it == countKey) {
+        keys.erase(it);
+    }
     if (supported == -1) {
         GetLogView().AddMessage(IDS_ENTRY_NOT_FOUND, m_edsPath, 0, "SUPPORTEDOBJECTS", list);
         if (kind == ManufacturerList) return 1;
@@ -462,7 +466,7 @@ int CCanDevice::ReadObjectList(const std::string& list, int kind)
     // are normalised already.
     const EdsSectionReader listKeys(list, m_edsPath);
     const std::string noName;
-    for (const auto& [key, unused] : keys) {
+    for (const std::string& key : keys) {
         const std::string name = listKeys.String(key, noName, 255);
         MarkSectionRead(name);
         auto* entry = new CObjDictNode(this, name, "");

@@ -5,7 +5,6 @@
 #include <optional>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "CanException.h"
@@ -179,20 +178,48 @@ std::vector<std::string> NormalisedKeyNames(const std::string& section, const st
     return names;
 }
 
-// The first name equal to an earlier one, or null.
-const std::string* FirstRepeated(const std::vector<std::string>& names)
+// The positions of names in the order of the names, equal names in file
+// order.
+std::vector<std::uint32_t> SortedPositions(const std::vector<std::string>& names)
 {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(names.size());
-    for (const std::string& name : names) {
-        if (!seen.insert(name).second) return &name;
-    }
-    return nullptr;
+    std::vector<std::uint32_t> order(names.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+    return order;
 }
 
-void RejectRepeatedKey(const std::vector<std::string>& names, const std::string& section, const std::string& file)
+// The first name, in file order, equal to an earlier one, or null. order:
+// SortedPositions(names) when the caller has it.
+const std::string* FirstRepeated(const std::vector<std::string>& names, const std::vector<std::uint32_t>* order = nullptr)
 {
-    if (const std::string* repeated = FirstRepeated(names)) {
+    // A handful of names (most sections) is compared pairwise in place.
+    if (order == nullptr && names.size() <= 32) {
+        for (size_t j = 1; j < names.size(); ++j) {
+            for (size_t i = 0; i < j; ++i) {
+                if (names[i] == names[j]) return &names[j];
+            }
+        }
+        return nullptr;
+    }
+    // Sorted, equal names stand together, earliest first: every one after
+    // the first of its run repeats an earlier name, and the first repeated
+    // is the earliest of those.
+    std::vector<std::uint32_t> sorted;
+    if (order == nullptr) {
+        sorted = SortedPositions(names);
+        order = &sorted;
+    }
+    size_t first = names.size();
+    for (size_t k = 1; k < order->size(); ++k) {
+        if (names[(*order)[k]] == names[(*order)[k - 1]]) first = std::min<size_t>(first, (*order)[k]);
+    }
+    return first < names.size() ? &names[first] : nullptr;
+}
+
+void RejectRepeatedKey(const std::vector<std::string>& names, const std::string& section, const std::string& file,
+                       const std::vector<std::uint32_t>* order = nullptr)
+{
+    if (const std::string* repeated = FirstRepeated(names, order)) {
         GetLogView().AddMessage(6187, file, 0, *repeated, section);
         ThrowCanException(CCanException::EdsRejected);
     }
@@ -203,10 +230,22 @@ void RejectRepeatedKey(const std::vector<std::string>& names, const std::string&
 void ReadSectionKeys(const std::string& section, EdsKeyList* keys, const std::string& file)
 {
     if (keys == nullptr) return;
-    const std::vector<std::string> names = NormalisedKeyNames(section, file);
+    std::vector<std::string> names = NormalisedKeyNames(section, file);
     keys->clear();
     RejectRepeatedKey(names, section, file);
-    for (const std::string& name : names) keys->emplace(name, name);
+    // Each name is both key and value: the value takes the text over.
+    for (std::string& name : names) keys->emplace(name, std::move(name));
+}
+
+std::vector<std::string> ReadSortedSectionKeys(const std::string& section, const std::string& file)
+{
+    std::vector<std::string> names = NormalisedKeyNames(section, file);
+    const std::vector<std::uint32_t> order = SortedPositions(names);
+    RejectRepeatedKey(names, section, file, &order);
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::uint32_t i : order) sorted.push_back(std::move(names[i]));
+    return sorted;
 }
 
 namespace {

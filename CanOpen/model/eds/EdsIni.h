@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ProfileFile.h"
 #include "WinTypes.h"
@@ -85,6 +86,11 @@ void CheckIniEntry(int policy, BOOL found, const std::string& section, const std
 // passed: no "0x" is removed here). A key that occurs twice, in any case,
 // logs message 6187 and raises 502. Does nothing when keys is null.
 void ReadSectionKeys(const std::string& section, EdsKeyList* keys, const std::string& file);
+
+// The normalised key names of section (as ReadSectionKeys reads them, with
+// its check for a repeated key) in the order of an EdsKeyList, for a reader
+// that only walks them.
+std::vector<std::string> ReadSortedSectionKeys(const std::string& section, const std::string& file);
 
 // The duplicate check of ReadSectionKeys alone, for readers that report no
 // leftover keys and so need no list.

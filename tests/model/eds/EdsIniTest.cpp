@@ -9,6 +9,7 @@
 #include "CanException.h"
 #include "EdsIni.h"
 #include "LogCapture.h"
+#include "ProfileFile.h"
 #include "ScriptedMessageBox.h"
 #include "TestTemp.h"
 
@@ -215,6 +216,55 @@ TEST(ReadSectionKeys, LongObjectListIsReadWholeWithoutFalseDuplicates)
     EXPECT_EQ(keys.size(), 5001u);
     EXPECT_EQ(keys.count("5000"), 1u);
     std::remove(path.c_str());
+}
+
+TEST(ReadSectionKeys, FirstNameRepeatedInFileOrderIsReported)
+{
+    // "B" repeats before "A" does, though "A" sorts first; with more than a
+    // handful of keys the names are compared sorted.
+    std::string filler;
+    for (int i = 0; i < 40; ++i) filler += "K" + std::to_string(i) + "=1\n";
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {{"few keys", "B=1\nA=1\nx=1\nb=2\na=2\n"}, {"many keys", filler + "B=1\nA=1\nx=1\n b =2\na=2\n"}};
+    const std::string path = (ProcessTempDir() / "repeated_in_order.eds").string();
+    for (const auto& c : cases) {
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(("[List]\n" + c.body).c_str(), f);
+            std::fclose(f);
+        }
+        ProfileFile::ClearCache();
+        for (const bool sorted : {false, true}) {
+            LogCapture log;
+            EdsKeyList keys;
+            const int code = ThrownCode([&] {
+                if (sorted) {
+                    ReadSortedSectionKeys("List", path);
+                } else {
+                    ReadSectionKeys("List", &keys, path);
+                }
+            });
+            EXPECT_EQ(code, 502) << c.what << (sorted ? " sorted" : "");
+            EXPECT_EQ(log.Messages(), std::vector<std::string>{"Duplicate entry B insection List ."})
+                << c.what << (sorted ? " sorted" : "");
+        }
+    }
+    ProfileFile::ClearCache();
+    std::remove(path.c_str());
+}
+
+TEST(ReadSortedSectionKeys, NamesOfTheKeyListInItsOrder)
+{
+    for (const char* section : {"Several", "1000", "Texts", "0x1000", "Missing"}) {
+        EdsKeyList keys;
+        ReadSectionKeys(section, &keys, KeysFile());
+        std::vector<std::string> expected;
+        for (const auto& [name, value] : keys) expected.push_back(name);
+        EXPECT_EQ(ReadSortedSectionKeys(section, KeysFile()), expected) << section;
+    }
 }
 
 TEST(ReadSectionKeys, WithoutListNothingIsRead)
