@@ -46,12 +46,6 @@ std::string_view Trim(std::string_view text)
     return text.substr(b, e - b);
 }
 
-std::string Upper(std::string text)
-{
-    NormalizeString(text);
-    return text;
-}
-
 [[noreturn]] void Reject() { ThrowCanException(CCanException::EdsRejected); }
 
 // NormalizeString(text) == upperName, where upperName is normalised already.
@@ -220,6 +214,7 @@ void CCanDevice::CheckEdsLines()
     };
     const char* nextOpen = next(text.data(), '[');
     const char* nextClose = next(text.data(), ']');
+    if (followsSections) m_edsLines.Reserve(m_sectionNames.FileCount());
 
     // Physical lines are taken whole, however long, so that every message
     // names the line the user sees in an editor.
@@ -507,9 +502,16 @@ int CCanDevice::ReadObjectList(const std::string& list, int kind)
 
 int CCanDevice::FindSubSections(WORD index, std::vector<size_t>& positions) const
 {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%xsub", index);
-    m_sectionNames.FindUnreadWithPrefix(Upper(buffer), positions);
+    // "<index in hexadecimal>SUB", upper case as the names are kept.
+    char prefix[8];
+    size_t length = 0;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const int digit = (index >> shift) & 0xF;
+        if (length == 0 && digit == 0 && shift > 0) continue;
+        prefix[length++] = "0123456789ABCDEF"[digit];
+    }
+    for (const char c : {'S', 'U', 'B'}) prefix[length++] = c;
+    m_sectionNames.FindUnreadWithPrefix(std::string_view(prefix, length), positions);
     return static_cast<int>(positions.size());
 }
 

@@ -105,6 +105,13 @@ void EdsLineNumbers::Clear()
     lines_.clear();
 }
 
+void EdsLineNumbers::Reserve(size_t count)
+{
+    lines_.reserve(count);
+    // Section names run some ten bytes.
+    text_.reserve(count * 12);
+}
+
 void EdsLineNumbers::Add(std::string_view name, int line)
 {
     lines_.push_back(Line{static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size()), line});

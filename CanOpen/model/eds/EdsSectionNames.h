@@ -60,6 +60,7 @@ private:
 class EdsLineNumbers {
 public:
     void Clear();
+    void Reserve(size_t count);
     void Add(std::string_view name, int line);
     size_t Count() const { return lines_.size(); }
     std::string_view NameAt(size_t i) const { return std::string_view(text_).substr(lines_[i].offset, lines_[i].size); }
