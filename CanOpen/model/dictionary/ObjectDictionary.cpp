@@ -31,6 +31,7 @@ BOOL ObjectDictionary::InsertNode(CObjDictNode* entry)
     entry->SetOwner(this);
     auto [it, inserted] = m_store->nodes.try_emplace(entry->GetKey(), entry);
     if (!inserted && it->second != entry) {
+        ForgetObject();
         delete it->second;
         it->second = entry;
     }
@@ -41,6 +42,7 @@ BOOL ObjectDictionary::EraseNode(ObjDictKey key, BOOL del)
 {
     auto it = m_store->nodes.find(key);
     if (it == m_store->nodes.end()) return FALSE;
+    ForgetObject();
     if (del) delete it->second;
     m_store->nodes.erase(it);
     return TRUE;
@@ -65,10 +67,15 @@ BOOL ObjectDictionary::AddNode(CObjDictNode* entry)
         for (auto it = held ? std::next(at) : at; it != m_store->nodes.end() && KeyIndex(it->first) == index; ++it) ++count;
         entry->SetSubNumber(static_cast<BYTE>(1 + count));
         InsertAt(at, held, entry);
+        RememberObject(key, entry);
         return TRUE;
     }
 
-    CObjDictNode* parent = FindNode(index, 0);
+    // Sub-objects mostly follow their object: the object last seen saves a
+    // search of the tree for each of them.
+    const ObjDictKey objectKey = MakeObjDictKey(index, 0);
+    CObjDictNode* parent = m_lastObject != nullptr && m_lastObjectKey == objectKey ? m_lastObject : FindNodeByKey(objectKey);
+    if (parent != nullptr) RememberObject(objectKey, parent);
     if (parent == nullptr) {
         std::unique_ptr<CObjDictNode> created;
         try {
@@ -119,6 +126,7 @@ void ObjectDictionary::InsertAt(NodeMap::iterator at, bool held, CObjDictNode* e
     if (!held) {
         m_store->nodes.emplace_hint(at, entry->GetKey(), entry);
     } else if (at->second != entry) {
+        ForgetObject();
         delete at->second;
         at->second = entry;
     }
@@ -169,6 +177,7 @@ void ObjectDictionary::TakeEntriesOf(ObjectDictionary& source)
     // The whole tree changes hands with its pool: no entry is searched for or
     // moved.
     m_store.swap(source.m_store);
+    source.ForgetObject();
     for (auto& [key, entry] : m_store->nodes) entry->SetOwner(this);
 }
 
@@ -176,6 +185,7 @@ void ObjectDictionary::Clear()
 {
     // Taken out first, so that the dictionary is already empty while its
     // entries go; the nodes still return to this dictionary's pool.
+    ForgetObject();
     NodeMap nodes(std::move(m_store->nodes));
     m_store->nodes.clear();
     for (auto& [key, entry] : nodes) delete entry;

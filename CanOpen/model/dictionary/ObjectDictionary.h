@@ -101,6 +101,18 @@ private:
         NodeMap nodes;
     };
 
+    // The object (sub-index 0) AddNode last added or found, with its key, so
+    // that the sub-objects that follow it find it without a search. Any entry
+    // leaving the tree or replaced in it makes the dictionary forget it.
+    void RememberObject(ObjDictKey key, CObjDictNode* object)
+    {
+        m_lastObject = object;
+        m_lastObjectKey = key;
+    }
+    void ForgetObject() { m_lastObject = nullptr; }
+
     std::unique_ptr<Store> m_store;
+    CObjDictNode* m_lastObject = nullptr;
+    ObjDictKey m_lastObjectKey = 0;
     DWORD m_importFlag = 0;
 };

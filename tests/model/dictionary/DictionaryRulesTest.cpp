@@ -274,6 +274,45 @@ TEST(Dictionary, ClearAndEraseFreeEntries)
     EXPECT_TRUE(dict.empty());
 }
 
+// Sub-objects added after their object was replaced, removed or cleared
+// away count on the object held at that moment, never on the one gone.
+TEST(DictionaryAdd, SubObjectsFollowTheObjectHeldNow)
+{
+    TestDictionary dict;
+    ASSERT_TRUE(dict.AddNode(Var(0x2000, 0, "first")));
+    ASSERT_TRUE(dict.AddNode(Var(0x2000, 1)));
+    ASSERT_TRUE(dict.AddNode(Var(0x2000, 0, "second")));
+    ASSERT_TRUE(dict.AddNode(Var(0x2000, 2)));
+    const CObjDictNode* object = dict.FindNode(0x2000, 0);
+    EXPECT_EQ(object->GetParameterName(), "second");
+    EXPECT_EQ(object->GetSubNumber(), 3);
+    EXPECT_EQ(object->GetMaxSubIndex(), 2);
+
+    // Gone by removal: the next sub-object makes a new object of its own.
+    ASSERT_TRUE(dict.EraseNode(MakeObjDictKey(0x2000, 0), TRUE));
+    ASSERT_TRUE(dict.AddNode(Var(0x2000, 3, "made")));
+    EXPECT_EQ(dict.FindNode(0x2000, 0)->GetParameterName(), "made");
+    EXPECT_EQ(dict.FindNode(0x2000, 0)->GetSubNumber(), 1);
+
+    // Replaced by the raw insert.
+    ASSERT_TRUE(dict.InsertNode(Var(0x2000, 0, "raw")));
+    ASSERT_TRUE(dict.AddNode(Var(0x2000, 4)));
+    EXPECT_EQ(dict.FindNode(0x2000, 0)->GetParameterName(), "raw");
+    EXPECT_EQ(dict.FindNode(0x2000, 0)->GetMaxSubIndex(), 4);
+
+    // Cleared, and handed over to another dictionary.
+    dict.Clear();
+    ASSERT_TRUE(dict.AddNode(Var(0x2000, 5, "after clear")));
+    EXPECT_EQ(dict.FindNode(0x2000, 0)->GetParameterName(), "after clear");
+    TestDictionary other;
+    other.TakeEntriesOf(dict);
+    ASSERT_TRUE(dict.AddNode(Var(0x2000, 6, "after handover")));
+    EXPECT_EQ(dict.FindNode(0x2000, 0)->GetParameterName(), "after handover");
+    ASSERT_TRUE(other.AddNode(Var(0x2000, 7)));
+    EXPECT_EQ(other.FindNode(0x2000, 0)->GetParameterName(), "after clear");
+    EXPECT_EQ(other.FindNode(0x2000, 0)->GetMaxSubIndex(), 7);
+}
+
 TEST(Dictionary, TakingEntriesOverReplacesWhatWasHeld)
 {
     TestDictionary source;
