@@ -410,6 +410,18 @@ size_t ProfileFile::SectionId(std::string_view section) const
     return s ? static_cast<size_t>(s - impl_->sections.data()) : kNoSection;
 }
 
+size_t ProfileFile::SectionId(std::string_view section, size_t hint) const
+{
+    // Section names are distinct, so the hinted section is the one asked
+    // for exactly when its name matches.
+    if (hint < impl_->sections.size()) {
+        const std::string_view name = Trim(section);
+        const std::string_view guess = impl_->sections[hint].name;
+        if (guess.size() == name.size() && (SameBytes(guess, name) || NameEqual(guess, name))) return hint;
+    }
+    return SectionId(section);
+}
+
 std::optional<std::string_view> ProfileFile::Find(std::string_view section, std::string_view key) const
 {
     return FindIn(SectionId(section), key);

@@ -93,6 +93,10 @@ public:
     // and Find by that number.
     static constexpr size_t kNoSection = static_cast<size_t>(-1);
     size_t SectionId(std::string_view section) const;
+    // SectionId, trying the section numbered hint first (any number will do):
+    // a reader that goes through the sections in file order names the next
+    // one mostly.
+    size_t SectionId(std::string_view section, size_t hint) const;
     std::optional<std::string_view> FindIn(size_t sectionId, std::string_view key) const;
     // FindIn for every name of names at once, in one walk over the section's
     // lines: out[i] is the first line of names' i-th name (out holds

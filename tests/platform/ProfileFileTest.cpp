@@ -191,6 +191,17 @@ TEST(ProfileFile, KeySetFindsWhatFindInFinds)
     }
 }
 
+TEST(ProfileFile, SectionFoundWhateverTheHint)
+{
+    const auto file = ProfileFile::FromText("[A]\n[b]\nk=1\n[ab]\n[B]\n[ Cc ]\n[a]\n");
+    for (const std::string_view name : {"A", "a", "B", "AB", "cc", " CC ", "C", "", "Missing"}) {
+        const size_t expected = file->SectionId(name);
+        for (size_t hint : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, ProfileFile::kNoSection}) {
+            EXPECT_EQ(file->SectionId(name, hint), expected) << name << " hint " << hint;
+        }
+    }
+}
+
 class ProfileFiles : public ::testing::Test {
 protected:
     void SetUp() override

@@ -367,7 +367,11 @@ EdsSectionValues::EdsSectionValues(const std::string& section, const std::string
     : profile_(ProfileFile::Open(file)), hasZero_(profile_->HasZero())
 {
     const std::string_view sect = SectionForRead(section);
-    const size_t id = profile_->SectionId(sect);
+    // Object sections are read mostly in file order: the one after the last
+    // one read is tried first.
+    thread_local size_t nextSection = 0;
+    const size_t id = profile_->SectionId(sect, nextSection);
+    if (id != ProfileFile::kNoSection) nextSection = id + 1;
     if (checkRepeated && sect.size() != section.size()) {
         // The check takes the section as named and the values without its
         // "0x": two different sections, so the check reads its own.
