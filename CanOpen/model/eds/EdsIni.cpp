@@ -67,7 +67,7 @@ struct RawValue {
     return !text.empty() && text[0] == '0' && text.size() <= 11;
 }
 
-int IntFromRaw(const RawValue& raw, int def)
+[[gnu::always_inline]] inline int IntFromRaw(const RawValue& raw, int def)
 {
     // The absent marker written as a value counts as a missing key.
     if (!raw.found) return def;
@@ -87,7 +87,7 @@ int IntFromRaw(const RawValue& raw, int def)
     return wincrt::AtoI(raw.full);
 }
 
-std::string_view TextFromRaw(const RawValue& raw, std::string_view def, int maxChars)
+[[gnu::always_inline]] inline std::string_view TextFromRaw(const RawValue& raw, std::string_view def, int maxChars)
 {
     if (!raw.found) return def;
     const size_t limit = static_cast<size_t>(std::clamp(maxChars, 0, kValueBufferSize - 1));
@@ -374,8 +374,9 @@ EdsSectionValues::EdsSectionValues(const std::string& section, const std::string
     if (id != ProfileFile::kNoSection) nextSection = id + 1;
     if (checkRepeated && sect.size() != section.size()) {
         // The check takes the section as named and the values without its
-        // "0x": two different sections, so the check reads its own.
-        CheckSectionKeys(section, file);
+        // "0x": two different sections, so the check reads its own (mostly
+        // absent, and then without keys).
+        if (profile_->SectionId(section) != ProfileFile::kNoSection) CheckSectionKeys(section, file);
         checkRepeated = false;
     }
     thread_local std::vector<ProfileKeyName> names;
