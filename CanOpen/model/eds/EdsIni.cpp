@@ -37,6 +37,16 @@ std::string_view SectionForRead(const std::string& section)
     return section;
 }
 
+// The number of section in profile. Readers take several keys of a section
+// one after the other: the section found last is tried first.
+size_t SectionOfKeys(const ProfileFile& profile, std::string_view section)
+{
+    thread_local size_t lastSection = 0;
+    const size_t id = profile.SectionId(section, lastSection);
+    if (id != ProfileFile::kNoSection) lastSection = id;
+    return id;
+}
+
 // A key's value as the readers see it. full: the value up to a zero
 // character; text: the same cut to 255 characters, as the value buffer holds
 // it. found is false for an absent key and for the absent marker itself.
@@ -131,7 +141,7 @@ int ReadIniInt(const std::string& section, const std::string& key, int def, cons
     NormalizeString(normKey);
 
     const auto profile = ProfileFile::Open(file);
-    const RawValue raw = MakeRaw(profile->Find(sect, normKey));
+    const RawValue raw = MakeRaw(profile->FindIn(SectionOfKeys(*profile, sect), normKey));
     StrikeKey(keys, normKey);
     if (policy != ENTRY_NONE) CheckIniEntry(policy, raw.found ? TRUE : FALSE, std::string(sect), normKey, file);
     return IntFromRaw(raw, def);
@@ -145,7 +155,7 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
     const std::string_view sect = SectionForRead(section);
 
     const auto profile = ProfileFile::Open(file);
-    const RawValue raw = MakeRaw(profile->Find(sect, normKey));
+    const RawValue raw = MakeRaw(profile->FindIn(SectionOfKeys(*profile, sect), normKey));
     StrikeKey(keys, normKey);
     if (policy != ENTRY_NONE) CheckIniEntry(policy, raw.found ? TRUE : FALSE, std::string(sect), normKey, file);
     return StringFromRaw(raw, def, maxChars);
