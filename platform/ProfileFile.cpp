@@ -248,6 +248,7 @@ struct ProfileFile::Impl {
     static constexpr std::uint32_t kScannedKeys = 24;
 
     std::string text;
+    std::vector<ProfileLine> lines;  // every header and key line, in file order
     std::vector<std::string_view> sectionOrder;
     std::vector<Section> sections;  // one per distinct name
     std::vector<Key> keys;
@@ -281,16 +282,27 @@ void ProfileFile::Impl::Parse()
     // 16 bytes a line: room for every key up front spares the copies of a
     // growing list.
     keys.reserve(text.size() / 16 + 1);
+    // Line records hold 32-bit offsets.
+    const bool recordLines = text.size() <= 0xFFFFFFFFu;
+    if (recordLines) lines.reserve(text.size() / 16 + 1);
+    auto record = [&](const char* first, const char* last, std::uint32_t number, const char* nameEnd) {
+        if (!recordLines) return;
+        lines.push_back(ProfileLine{static_cast<std::uint32_t>(first - begin), static_cast<std::uint32_t>(last - first),
+                                    number, static_cast<std::uint32_t>(nameEnd - first)});
+    };
     std::uint32_t current = kNone;
+    std::uint32_t number = 0;
     for (const char* p = begin; p < end;) {
         const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* first = p;
         const char* last = newline != nullptr ? newline : end;
         p = last + 1;
+        ++number;
         while (first < last && IsBlank(*first)) ++first;
         while (last > first && IsBlank(last[-1])) --last;
         if (first == last || *first == ';') continue;
         if (*first == '[') {
+            record(first, last, number, last);
             std::string_view name(first + 1, static_cast<size_t>(last - first - 1));
             const size_t close = name.find(']');
             if (close != std::string_view::npos) name = name.substr(0, close);
@@ -308,19 +320,18 @@ void ProfileFile::Impl::Parse()
             }
             continue;
         }
+        // The line is trimmed already: the name can only end, and the value
+        // only begin, with blanks.
+        const auto* eq = static_cast<const char*>(std::memchr(first, '=', static_cast<size_t>(last - first)));
+        const char* nameEnd = eq != nullptr ? eq : last;
+        while (nameEnd > first && IsBlank(nameEnd[-1])) --nameEnd;
+        record(first, last, number, nameEnd);
         if (current == kNone) continue;  // nothing before the first section counts
         const auto index = static_cast<std::uint32_t>(keys.size());
         Key& key = keys.emplace_back();
         key.section = current;
-        // The line is trimmed already: the name can only end, and the value
-        // only begin, with blanks.
-        const auto* eq = static_cast<const char*>(std::memchr(first, '=', static_cast<size_t>(last - first)));
-        if (eq == nullptr) {
-            key.name = std::string_view(first, static_cast<size_t>(last - first));
-        } else {
-            const char* nameEnd = eq;
-            while (nameEnd > first && IsBlank(nameEnd[-1])) --nameEnd;
-            key.name = std::string_view(first, static_cast<size_t>(nameEnd - first));
+        key.name = std::string_view(first, static_cast<size_t>(nameEnd - first));
+        if (eq != nullptr) {
             const char* value = eq + 1;
             while (value < last && IsBlank(*value)) ++value;
             const char* valueEnd = last;
@@ -504,6 +515,13 @@ std::vector<std::string> ProfileFile::Keys(std::string_view section) const
 }
 
 std::vector<std::string_view> ProfileFile::SectionViews() const { return impl_->sectionOrder; }
+
+const std::vector<ProfileLine>* ProfileFile::Lines() const
+{
+    // Not kept for a text beyond the reach of 32-bit offsets.
+    if (impl_->text.size() > 0xFFFFFFFFu) return nullptr;
+    return &impl_->lines;
+}
 
 std::vector<std::string> ProfileFile::Sections() const
 {

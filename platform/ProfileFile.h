@@ -66,6 +66,17 @@ struct ProfileKeyName {
     size_t position = 0;
 };
 
+// A header or key line of a file as the parse took it: its place in the
+// text with blanks trimmed, its number counted from 1 over every line of the
+// file, and (a key line) where its name ends; a line without '=' is all name.
+struct ProfileLine {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint32_t number = 0;
+    std::uint32_t nameLength = 0;
+    bool HasEquals() const { return nameLength < length; }
+};
+
 class ProfileFile {
 public:
     // Parses the file at path; a missing or unreadable file gives an empty
@@ -120,6 +131,10 @@ public:
     // Section names in file order, duplicates included.
     std::vector<std::string> Sections() const;
     std::vector<std::string_view> SectionViews() const;
+    // Every header and key line in file order, those before the first
+    // header included; comments and empty lines are left out. Null for a
+    // text of 4 GiB or more.
+    const std::vector<ProfileLine>* Lines() const;
 
     ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;

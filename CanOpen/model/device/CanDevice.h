@@ -256,6 +256,11 @@ private:
     // The bracket rules of the line check for line n (trimmed); logs and
     // throws on the first rule broken.
     void CheckBrackets(std::string_view line, int n) const;
+    // The line check of a header that is not plain, or of a key line with a
+    // bracket in its name; the rest carries what the check learnt of the
+    // headers so far.
+    void CheckOtherLine(std::string_view line, int n, bool hasEquals, bool& followsSections,
+                        std::set<std::string, std::less<>>& headers, std::string& name);
     void InsertTreeItem(DictionaryTreeItem& parent, CObjDictNode* entry, int image, BOOL followLinks,
                         std::vector<WORD>& path);
 

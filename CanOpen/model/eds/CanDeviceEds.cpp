@@ -203,10 +203,11 @@ void CCanDevice::CheckEdsLines()
     std::string name;
     bool followsSections = m_edsLines.Count() == 0;
     std::set<std::string, std::less<>> headers;
+    if (followsSections) m_edsLines.Reserve(m_sectionNames.FileCount());
 
     // Brackets are rare outside the headers: the next "[" and the next "]"
-    // of the text are searched once each, and a key line then costs the
-    // search for its "=" and a comparison.
+    // of the text are searched once each, and a key line then costs a
+    // comparison.
     const char* const end = text.data() + text.size();
     auto next = [end](const char* from, char c) {
         const auto* at = static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(end - from)));
@@ -214,75 +215,108 @@ void CCanDevice::CheckEdsLines()
     };
     const char* nextOpen = next(text.data(), '[');
     const char* nextClose = next(text.data(), ']');
-    if (followsSections) m_edsLines.Reserve(m_sectionNames.FileCount());
 
-    // Physical lines are taken whole, however long, so that every message
-    // names the line the user sees in an editor.
-    int n = 0;
-    for (const char* p = text.data(); p < end;) {
-        const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char* lineEnd = newline != nullptr ? newline : end;
-        const std::string_view line = Trim(std::string_view(p, static_cast<size_t>(lineEnd - p)));
-        p = lineEnd + 1;
-        ++n;
-        if (line.empty()) continue;
-        if (line[0] == ';') continue;
+    // Line n, trimmed, neither empty nor a comment; nameEnd is where the
+    // text before its "=" ends (the line's end when it has no "=").
+    auto checkLine = [&](std::string_view line, int n, const char* nameEnd, bool hasEquals) __attribute__((always_inline)) {
         if (line.size() > kMaxLineLength) {
             GetLogView().AddMessage(IDS_LINE_TOO_LONG, m_edsPath, n, std::to_string(n));
             Reject();
         }
-        const char* const last = line.data() + line.size();
         if (nextOpen < line.data()) nextOpen = next(line.data(), '[');
         if (nextClose < line.data()) nextClose = next(line.data(), ']');
-        const size_t header = m_edsLines.Count();
         if (line[0] != '[') {
             // A key line whose name holds no bracket has only its "=" to show.
-            const auto* eq = static_cast<const char*>(std::memchr(line.data(), '=', line.size()));
-            if (std::min(nextOpen, nextClose) >= (eq != nullptr ? eq : last)) {
-                if (eq == nullptr) {
+            if (std::min(nextOpen, nextClose) >= nameEnd) {
+                if (!hasEquals) {
                     GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
                     Reject();
                 }
-                continue;
+                return;
             }
-        } else if (followsSections && header < m_sectionNames.FileCount() && nextClose == last - 1 &&
-                   line[line.size() - 2] != ' ') {
+        } else if (const size_t header = m_edsLines.Count();
+                   followsSections && header < m_sectionNames.FileCount() && nextClose == line.data() + line.size() - 1 &&
+                   line[line.size() - 2] != ' ' && std::memchr(line.data() + 1, '[', line.size() - 1) == nullptr &&
+                   NamesTheSame(line.substr(1, line.size() - 2), m_sectionNames.FileName(header))) {
             // A plain header, "[name]" with no other bracket and no blank
             // before the "]", breaks no bracket rule; while it names the
             // section the section list has at its place, nothing more is to
             // check.
-            nextOpen = next(line.data() + 1, '[');
-            if (nextOpen >= last && NamesTheSame(line.substr(1, line.size() - 2), m_sectionNames.FileName(header))) {
-                m_edsLines.Add(m_sectionNames.FileName(header), n);
-                continue;
-            }
+            m_edsLines.Add(m_sectionNames.FileName(header), n);
+            return;
         }
-        CheckBrackets(line, n);
-        if (line[0] != '[') {
-            // A key line with brackets in its name that passed: only the "="
-            // is left to check.
-            if (line.find('=') == std::string_view::npos) {
-                GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
-                Reject();
-            }
-            continue;
+        CheckOtherLine(line, n, hasEquals, followsSections, headers, name);
+    };
+
+    // Physical lines are taken whole, however long, so that every message
+    // names the line the user sees in an editor.
+    auto checkText = [&]() {
+        int n = 0;
+        for (const char* p = text.data(); p < end;) {
+            const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* lineEnd = newline != nullptr ? newline : end;
+            const std::string_view line = Trim(std::string_view(p, static_cast<size_t>(lineEnd - p)));
+            p = lineEnd + 1;
+            ++n;
+            if (line.empty() || line[0] == ';') continue;
+            const auto* eq = static_cast<const char*>(std::memchr(line.data(), '=', line.size()));
+            checkLine(line, n, eq != nullptr ? eq : line.data() + line.size(), eq != nullptr);
         }
-        name.clear();
-        for (char c : line) {
-            if (c != '[' && c != ']') name += c;
+    };
+
+    // The parse took the same lines, with their numbers: the check need not
+    // split the text again. It trims ASCII blanks only; a line it took that
+    // ends in another byte the check counts as white space sends the check
+    // over the text itself.
+    const std::vector<ProfileLine>* lines = file->Lines();
+    if (lines == nullptr || !followsSections) {
+        checkText();
+        return;
+    }
+    for (const ProfileLine& record : *lines) {
+        const std::string_view line = text.substr(record.offset, record.length);
+        if ((static_cast<unsigned char>(line.front()) >= 0x80 && IsWhiteChar(line.front())) ||
+            (static_cast<unsigned char>(line.back()) >= 0x80 && IsWhiteChar(line.back()))) {
+            m_edsLines.Clear();
+            headers.clear();
+            followsSections = true;
+            nextOpen = next(text.data(), '[');
+            nextClose = next(text.data(), ']');
+            checkText();
+            return;
         }
-        NormalizeString(name);
-        if (followsSections &&
-            (header >= m_sectionNames.FileCount() || m_sectionNames.FileName(header) != name)) {
-            followsSections = false;
-            for (size_t i = 0; i < header; ++i) headers.emplace(m_edsLines.NameAt(i));
-        }
-        if (!followsSections && !headers.insert(name).second) {
-            GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, n, std::string(line));
+        checkLine(line, static_cast<int>(record.number), line.data() + record.nameLength, record.HasEquals());
+    }
+}
+
+void CCanDevice::CheckOtherLine(std::string_view line, int n, bool hasEquals, bool& followsSections,
+                                std::set<std::string, std::less<>>& headers, std::string& name)
+{
+    CheckBrackets(line, n);
+    if (line[0] != '[') {
+        // A key line with brackets in its name that passed: only the "="
+        // is left to check.
+        if (!hasEquals) {
+            GetLogView().AddMessage(IDS_INCORRECT_FORMAT, m_edsPath, n, std::to_string(n));
             Reject();
         }
-        m_edsLines.Add(name, n);
+        return;
     }
+    name.clear();
+    for (char c : line) {
+        if (c != '[' && c != ']') name += c;
+    }
+    NormalizeString(name);
+    const size_t header = m_edsLines.Count();
+    if (followsSections && (header >= m_sectionNames.FileCount() || m_sectionNames.FileName(header) != name)) {
+        followsSections = false;
+        for (size_t i = 0; i < header; ++i) headers.emplace(m_edsLines.NameAt(i));
+    }
+    if (!followsSections && !headers.insert(name).second) {
+        GetLogView().AddMessage(IDS_DUPLICATE_SECTION, m_edsPath, n, std::string(line));
+        Reject();
+    }
+    m_edsLines.Add(name, n);
 }
 
 void CCanDevice::CheckBrackets(std::string_view line, int n) const
