@@ -392,7 +392,8 @@ ProfileKeySet::ProfileKeySet(std::initializer_list<std::string_view> names)
 
 namespace {
 
-// ProfileKeySet::Find, inlined into the walks that ask for every line.
+// The position of name in a key set (names, candidates, count as the set
+// holds them), or count when it is not there.
 [[gnu::always_inline]] inline size_t FindInSet(const std::array<std::string_view, ProfileKeySet::kMaxNames>& names,
                                                const std::uint16_t* candidates, size_t count, std::string_view name)
 {
@@ -406,11 +407,6 @@ namespace {
 }
 
 }  // namespace
-
-size_t ProfileKeySet::Find(std::string_view name) const
-{
-    return FindInSet(names_, candidates_.data(), count_, name);
-}
 
 ProfileFile::ProfileFile() : impl_(std::make_unique<Impl>()) {}
 ProfileFile::~ProfileFile() = default;

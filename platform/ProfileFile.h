@@ -31,8 +31,6 @@ public:
     static constexpr size_t kMaxNames = 16;
     ProfileKeySet(std::initializer_list<std::string_view> names);
     size_t Size() const { return count_; }
-    // The position of name in the set, or Size() when it is not there.
-    size_t Find(std::string_view name) const;
 
     static constexpr size_t kMaxLength = 31;
     // The slot of a name among the candidates: its length and the low five
