@@ -282,16 +282,13 @@ void ProfileFile::Impl::Parse()
     // 16 bytes a line: room for every key up front spares the copies of a
     // growing list.
     keys.reserve(text.size() / 16 + 1);
-    // Line records hold 32-bit offsets.
-    const bool recordLines = text.size() <= 0xFFFFFFFFu;
-    if (recordLines) lines.reserve(text.size() / 16 + 1);
-    auto record = [&](const char* first, const char* last, std::uint32_t number, const char* nameEnd) {
-        if (!recordLines) return;
-        lines.push_back(ProfileLine{static_cast<std::uint32_t>(first - begin), static_cast<std::uint32_t>(last - first),
-                                    number, static_cast<std::uint32_t>(nameEnd - first)});
+    lines.reserve(text.size() / 16 + 1);
+    auto record = [&](const char* first, const char* last, size_t number, const char* nameEnd) {
+        lines.push_back(ProfileLine{static_cast<size_t>(first - begin), static_cast<size_t>(last - first), number,
+                                    static_cast<size_t>(nameEnd - first)});
     };
     std::uint32_t current = kNone;
-    std::uint32_t number = 0;
+    size_t number = 0;
     for (const char* p = begin; p < end;) {
         const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* first = p;
@@ -512,12 +509,7 @@ std::vector<std::string> ProfileFile::Keys(std::string_view section) const
 
 std::vector<std::string_view> ProfileFile::SectionViews() const { return impl_->sectionOrder; }
 
-const std::vector<ProfileLine>* ProfileFile::Lines() const
-{
-    // Not kept for a text beyond the reach of 32-bit offsets.
-    if (impl_->text.size() > 0xFFFFFFFFu) return nullptr;
-    return &impl_->lines;
-}
+const std::vector<ProfileLine>& ProfileFile::Lines() const { return impl_->lines; }
 
 std::vector<std::string> ProfileFile::Sections() const
 {

@@ -68,10 +68,10 @@ struct ProfileKeyName {
 // text with blanks trimmed, its number counted from 1 over every line of the
 // file, and (a key line) where its name ends; a line without '=' is all name.
 struct ProfileLine {
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    std::uint32_t number = 0;
-    std::uint32_t nameLength = 0;
+    size_t offset = 0;
+    size_t length = 0;
+    size_t number = 0;
+    size_t nameLength = 0;
     bool HasEquals() const { return nameLength < length; }
 };
 
@@ -130,9 +130,8 @@ public:
     std::vector<std::string> Sections() const;
     std::vector<std::string_view> SectionViews() const;
     // Every header and key line in file order, those before the first
-    // header included; comments and empty lines are left out. Null for a
-    // text of 4 GiB or more.
-    const std::vector<ProfileLine>* Lines() const;
+    // header included; comments and empty lines are left out.
+    const std::vector<ProfileLine>& Lines() const;
 
     ~ProfileFile();
     ProfileFile(const ProfileFile&) = delete;

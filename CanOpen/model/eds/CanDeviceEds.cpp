@@ -203,7 +203,11 @@ void CCanDevice::CheckEdsLines()
     std::string name;
     bool followsSections = m_edsLines.Count() == 0;
     std::set<std::string, std::less<>> headers;
-    if (followsSections) m_edsLines.Reserve(m_sectionNames.FileCount());
+    if (followsSections) {
+        m_edsLines.Reserve(m_sectionNames.FileCount());
+    } else {
+        for (size_t i = 0; i < m_edsLines.Count(); ++i) headers.emplace(m_edsLines.NameAt(i));
+    }
 
     // Brackets are rare outside the headers: the next "[" and the next "]"
     // of the text are searched once each, and a key line then costs a
@@ -248,44 +252,21 @@ void CCanDevice::CheckEdsLines()
         CheckOtherLine(line, n, hasEquals, followsSections, headers, name);
     };
 
-    // Physical lines are taken whole, however long, so that every message
-    // names the line the user sees in an editor.
-    auto checkText = [&]() {
-        int n = 0;
-        for (const char* p = text.data(); p < end;) {
-            const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            const char* lineEnd = newline != nullptr ? newline : end;
-            const std::string_view line = Trim(std::string_view(p, static_cast<size_t>(lineEnd - p)));
-            p = lineEnd + 1;
-            ++n;
-            if (line.empty() || line[0] == ';') continue;
-            const auto* eq = static_cast<const char*>(std::memchr(line.data(), '=', line.size()));
-            checkLine(line, n, eq != nullptr ? eq : line.data() + line.size(), eq != nullptr);
-        }
-    };
-
-    // The parse took the same lines, with their numbers: the check need not
-    // split the text again. It trims ASCII blanks only; a line it took that
-    // ends in another byte the check counts as white space sends the check
-    // over the text itself.
-    const std::vector<ProfileLine>* lines = file->Lines();
-    if (lines == nullptr || !followsSections) {
-        checkText();
-        return;
-    }
-    for (const ProfileLine& record : *lines) {
-        const std::string_view line = text.substr(record.offset, record.length);
+    // The parse took the same physical lines (taken whole, however long, so
+    // that every message names the line the user sees in an editor), with
+    // their numbers: the check need not split the text again. The parse trims
+    // ASCII blanks only; where a line it took ends in another byte that the
+    // check counts as white space, the check trims it further and may find
+    // it empty or a comment.
+    for (const ProfileLine& record : file->Lines()) {
+        std::string_view line = text.substr(record.offset, record.length);
+        const char* const nameEnd = line.data() + record.nameLength;
         if ((static_cast<unsigned char>(line.front()) >= 0x80 && IsWhiteChar(line.front())) ||
             (static_cast<unsigned char>(line.back()) >= 0x80 && IsWhiteChar(line.back()))) {
-            m_edsLines.Clear();
-            headers.clear();
-            followsSections = true;
-            nextOpen = next(text.data(), '[');
-            nextClose = next(text.data(), ']');
-            checkText();
-            return;
+            line = Trim(line);
+            if (line.empty() || line[0] == ';') continue;
         }
-        checkLine(line, static_cast<int>(record.number), line.data() + record.nameLength, record.HasEquals());
+        checkLine(line, static_cast<int>(record.number), nameEnd, record.HasEquals());
     }
 }
 
