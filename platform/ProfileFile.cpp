@@ -203,6 +203,7 @@ std::vector<std::string> CutNameList(const std::vector<std::string_view>& names,
     for (const auto& n : names) joinedSize += n.size() + 1;
     std::vector<std::string> out;
     if (joinedSize <= bufferSize) {
+        out.reserve(names.size());
         SplitNameList(names, out);
         return out;
     }

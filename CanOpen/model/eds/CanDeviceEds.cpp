@@ -48,6 +48,23 @@ std::string_view Trim(std::string_view text)
 
 [[noreturn]] void Reject() { ThrowCanException(CCanException::EdsRejected); }
 
+// NormalizeString in place; most section names are plain ASCII without
+// white space at their ends and need only their letters raised.
+void NormalizeName(std::string& name)
+{
+    if (name.empty() || !IsPrintable(name.front()) || !IsPrintable(name.back())) {
+        NormalizeString(name);
+        return;
+    }
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            NormalizeString(name);
+            return;
+        }
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
 // NormalizeString(text) == upperName, where upperName is normalised already.
 bool NamesTheSame(std::string_view text, const std::string& upperName)
 {
@@ -342,7 +359,7 @@ void CCanDevice::CheckSectionNames()
 {
     m_sectionNames.Clear();
     std::vector<std::string> names = GetPrivateProfileSectionNames(m_edsFileSize, m_edsPath);
-    for (std::string& name : names) NormalizeString(name);
+    for (std::string& name : names) NormalizeName(name);
     // Of the names that occur again, the one reported is the earliest
     // repetition in the file.
     const size_t repeated = m_sectionNames.Assign(std::move(names));
