@@ -230,14 +230,18 @@ std::vector<std::string> CutNameList(const std::vector<std::string_view>& names,
 }  // namespace
 
 struct ProfileFile::Impl {
-    // Every key line of the file, views into text. The keys of one section
-    // (all its occurrences) are chained in file order through next.
+    // Every key line of the file, as places in text: a large file has tens
+    // of thousands of them, and 32-bit places keep the list at half the size
+    // of views. The keys of one section (all its occurrences) are chained in
+    // file order through next.
     struct Key {
-        std::string_view name;
-        std::string_view value;
+        std::uint32_t nameAt = 0;
+        std::uint32_t nameLength = 0;
+        std::uint32_t valueAt = kNone;  // kNone: the line had no '='
+        std::uint32_t valueLength = 0;
         std::uint32_t section = 0;
         std::uint32_t next = kNone;
-        bool hasValue = false;  // the line had an '='
+        bool HasValue() const { return valueAt != kNone; }
     };
     struct Section {
         std::string_view name;  // as first written
@@ -257,6 +261,11 @@ struct ProfileFile::Impl {
     IndexTable keyIndex;      // -> keys, the first key of each name in each section
 
     void Parse();
+    std::string_view Name(const Key& key) const { return std::string_view(text.data() + key.nameAt, key.nameLength); }
+    std::string_view Value(const Key& key) const
+    {
+        return std::string_view(text.data() + key.valueAt, key.valueLength);
+    }
     const Section* FindSection(std::string_view name) const
     {
         name = Trim(name);
@@ -274,6 +283,8 @@ struct ProfileFile::Impl {
 
 void ProfileFile::Impl::Parse()
 {
+    // Every place in the text is kept in 32 bits, kNone included.
+    if (text.size() >= kNone) return;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     // Sections of real files hold a few keys each: room for a section per
@@ -284,12 +295,12 @@ void ProfileFile::Impl::Parse()
     // growing list.
     keys.reserve(text.size() / 16 + 1);
     lines.reserve(text.size() / 16 + 1);
-    auto record = [&](const char* first, const char* last, size_t number, const char* nameEnd) {
-        lines.push_back(ProfileLine{static_cast<size_t>(first - begin), static_cast<size_t>(last - first), number,
-                                    static_cast<size_t>(nameEnd - first)});
+    auto record = [&](const char* first, const char* last, std::uint32_t number, const char* nameEnd) {
+        lines.push_back(ProfileLine{static_cast<std::uint32_t>(first - begin), static_cast<std::uint32_t>(last - first),
+                                    number, static_cast<std::uint32_t>(nameEnd - first)});
     };
     std::uint32_t current = kNone;
-    size_t number = 0;
+    std::uint32_t number = 0;
     for (const char* p = begin; p < end;) {
         const auto* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* first = p;
@@ -328,7 +339,8 @@ void ProfileFile::Impl::Parse()
         const auto index = static_cast<std::uint32_t>(keys.size());
         Key& key = keys.emplace_back();
         key.section = current;
-        key.name = std::string_view(first, static_cast<size_t>(nameEnd - first));
+        key.nameAt = static_cast<std::uint32_t>(first - begin);
+        key.nameLength = static_cast<std::uint32_t>(nameEnd - first);
         if (eq != nullptr) {
             const char* value = eq + 1;
             while (value < last && IsBlank(*value)) ++value;
@@ -337,8 +349,8 @@ void ProfileFile::Impl::Parse()
                 ++value;
                 --valueEnd;
             }
-            key.value = std::string_view(value, static_cast<size_t>(valueEnd - value));
-            key.hasValue = true;
+            key.valueAt = static_cast<std::uint32_t>(value - begin);
+            key.valueLength = static_cast<std::uint32_t>(valueEnd - value);
         }
         Section& section = sections[current];
         if (section.lastKey == kNone) {
@@ -363,8 +375,9 @@ void ProfileFile::Impl::Parse()
         // The chain runs in file order: the first key of a name comes first.
         for (std::uint32_t i = section.firstKey; i != kNone; i = keys[i].next) {
             const Key& key = keys[i];
-            std::uint32_t& slot = keyIndex.Slot(KeyHash(key.section, key.name), [&](std::uint32_t j) {
-                return keys[j].section == key.section && NameEqual(keys[j].name, key.name);
+            const std::string_view name = Name(key);
+            std::uint32_t& slot = keyIndex.Slot(KeyHash(key.section, name), [&](std::uint32_t j) {
+                return keys[j].section == key.section && NameEqual(Name(keys[j]), name);
             });
             if (slot == 0) {
                 slot = i + 1;
@@ -443,8 +456,9 @@ std::optional<std::string_view> ProfileFile::FindIn(size_t sectionId, std::strin
     if (s->keyCount <= Impl::kScannedKeys) {
         for (std::uint32_t i = s->firstKey; i != Impl::kNone; i = keys[i].next) {
             // Most keys of a section differ in length from the one asked for.
-            if (keys[i].name.size() == key.size() && (key.empty() || Upper(keys[i].name[0]) == Upper(key[0])) &&
-                NameEqual(keys[i].name, key)) {
+            if (keys[i].nameLength != key.size()) continue;
+            const std::string_view name = impl_->Name(keys[i]);
+            if ((key.empty() || Upper(name[0]) == Upper(key[0])) && NameEqual(name, key)) {
                 found = &keys[i];
                 break;
             }
@@ -452,12 +466,12 @@ std::optional<std::string_view> ProfileFile::FindIn(size_t sectionId, std::strin
     } else {
         const auto id = static_cast<std::uint32_t>(sectionId);
         const std::uint32_t* slot = impl_->keyIndex.Find(Impl::KeyHash(id, key), [&](std::uint32_t i) {
-            return keys[i].section == id && NameEqual(keys[i].name, key);
+            return keys[i].section == id && NameEqual(impl_->Name(keys[i]), key);
         });
         if (slot) found = &keys[*slot - 1];
     }
-    if (!found || !found->hasValue) return std::nullopt;
-    return found->value;
+    if (!found || !found->HasValue()) return std::nullopt;
+    return impl_->Value(*found);
 }
 
 void ProfileFile::FirstLinesIn(size_t sectionId, const ProfileKeySet& names, ProfileKeyLine* out,
@@ -472,13 +486,14 @@ void ProfileFile::FirstLinesIn(size_t sectionId, const ProfileKeySet& names, Pro
     const auto& keys = impl_->keys;
     for (std::uint32_t i = s.firstKey; i != Impl::kNone; i = keys[i].next) {
         const Impl::Key& key = keys[i];
-        const size_t at = FindInSet(names.names_, names.candidates_.data(), count, key.name);
-        if (allNames != nullptr) allNames->push_back(ProfileKeyName{key.name, at});
+        const std::string_view name = impl_->Name(key);
+        const size_t at = FindInSet(names.names_, names.candidates_.data(), count, name);
+        if (allNames != nullptr) allNames->push_back(ProfileKeyName{name, at});
         // The first line of a name counts, with or without a value.
         if (at == count || out[at].found) continue;
         out[at].found = true;
-        out[at].hasValue = key.hasValue;
-        if (key.hasValue) out[at].value = key.value;
+        out[at].hasValue = key.HasValue();
+        if (key.HasValue()) out[at].value = impl_->Value(key);
     }
 }
 
@@ -497,7 +512,7 @@ void ProfileFile::KeyViews(std::string_view section, std::vector<std::string_vie
     if (const Impl::Section* s = impl_->FindSection(section)) {
         out.reserve(s->keyCount);
         for (std::uint32_t i = s->firstKey; i != Impl::kNone; i = impl_->keys[i].next) {
-            out.push_back(impl_->keys[i].name);
+            out.push_back(impl_->Name(impl_->keys[i]));
         }
     }
 }
@@ -604,6 +619,7 @@ std::shared_ptr<const ProfileFile> ProfileFile::OpenChecked(const std::string& p
         }
     }
 
+    if (size >= Impl::kNone) return missing;
     std::string text;
     // Sized once: the text is not copied as it grows.
     text.reserve(static_cast<size_t>(size));

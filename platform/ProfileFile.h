@@ -7,7 +7,8 @@
 // with ';' (after leading blanks) are comments; CR LF and LF both end lines.
 // A section line starts with '[' and its name ends at the next ']'; a line
 // without '=' is a key that is listed but has no value; lines before the
-// first section are ignored. Any bytes are accepted.
+// first section are ignored. Any bytes are accepted. Places in the text are
+// kept in 32 bits: a file of 4 GiB or more is not read (an empty profile).
 //
 // A file is parsed once and indexed; parsed files are cached per path and
 // modification time so repeated reads of one EDS cost a hash lookup each.
@@ -68,10 +69,10 @@ struct ProfileKeyName {
 // text with blanks trimmed, its number counted from 1 over every line of the
 // file, and (a key line) where its name ends; a line without '=' is all name.
 struct ProfileLine {
-    size_t offset = 0;
-    size_t length = 0;
-    size_t number = 0;
-    size_t nameLength = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint32_t number = 0;
+    std::uint32_t nameLength = 0;
     bool HasEquals() const { return nameLength < length; }
 };
 
