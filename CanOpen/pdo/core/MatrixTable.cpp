@@ -9,21 +9,21 @@
 #include "CanTypes.h"
 #include "DevicePins.h"
 #include "FileTextCodec.h"
+#include "ObjDictNode.h"
 
 namespace {
 const char* const kUnassigned = "Unassigned";
 
-// "0x%04X,%02x": index before the comma, sub-index after it.
-DWORD KeyFromCaption(const std::string& caption)
-{
-    const size_t comma = caption.find(',');
-    if (comma == std::string::npos) return 0;
-    const DWORD index = ParseNumber(caption.substr(0, comma));
-    const DWORD sub = ParseNumber("0x" + caption.substr(comma + 1));
-    return (index << 16) | (sub & 0xFFFF);
-}
-
 bool CellHasChildren(const QSTableCell* cell) { return cell->firstChild != nullptr; }
+
+// The object leaves under a device cell: the grandchildren.
+int ObjectLeafCount(const QSTableCell& deviceCell)
+{
+    int leaves = 0;
+    for (const QSBaseObject* c = deviceCell.firstChild; c != nullptr; c = c->nextSibling)
+        for (const QSBaseObject* g = c->firstChild; g != nullptr; g = g->nextSibling) ++leaves;
+    return leaves;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- filters
@@ -105,34 +105,25 @@ void MatrixTable::BuildSide(CCanDevice& device, bool rows)
 void MatrixTable::BuildChildren(QSTableCell& deviceCell, DevicePins& pins, bool rows)
 {
     int& counter = rows ? m_rowCounter : m_columnCounter;
-    auto add = [&](const std::string& text, QSTableCell* parent) {
+    auto add = [&](const std::string& text, QSTableCell* parent, int kind, unsigned key) {
         QSTableCell* c = rows ? AddRowCell(text, nullptr, parent) : AddColumnCell(text, nullptr, parent);
         c->SetVerticalText(rows ? 0 : 1);
+        c->ownerKind = kind;
+        c->ownerKey = key;
         return c;
     };
-    for (const auto& [pdoPin, objects] : pins.GetPdoMap()) {
-        QSTableCell* pdoCell = add(pdoPin.text, &deviceCell);
-        pdoCell->ownerKind = PdoCell;
-        pdoCell->ownerKey = ParseNumber(pdoPin.text);
-        for (const PinEntry& object : objects) {
-            QSTableCell* objectCell = add(object.text, pdoCell);
-            objectCell->ownerKind = ObjectCell;
-            objectCell->ownerKey = KeyFromCaption(object.text);
-            objectCell->SetIndex(counter++);
-        }
-    }
+    auto addObjects = [&](const std::vector<PinEntry>& objects, QSTableCell* parent) {
+        // The key is the dictionary entry's own; a PDO with nothing mapped
+        // has one empty pin without an entry.
+        for (const PinEntry& object : objects)
+            add(object.text, parent, ObjectCell, object.value != nullptr ? object.value->GetKey() : 0)
+                ->SetIndex(counter++);
+    };
+    for (const auto& [pdoPin, objects] : pins.GetPdoMap())
+        addObjects(objects, add(pdoPin.text, &deviceCell, PdoCell, ParseNumber(pdoPin.text)));
     // Always built, so a rebuild in "Mapped only" keeps it for "All".
-    if (!pins.GetMappableList().empty()) {
-        QSTableCell* unassigned = add(kUnassigned, &deviceCell);
-        unassigned->ownerKind = UnassignedCell;
-        unassigned->ownerKey = 0;
-        for (const PinEntry& object : pins.GetMappableList()) {
-            QSTableCell* objectCell = add(object.text, unassigned);
-            objectCell->ownerKind = ObjectCell;
-            objectCell->ownerKey = KeyFromCaption(object.text);
-            objectCell->SetIndex(counter++);
-        }
-    }
+    if (!pins.GetMappableList().empty())
+        addObjects(pins.GetMappableList(), add(kUnassigned, &deviceCell, UnassignedCell, 0));
 }
 
 void MatrixTable::AddDevice(CCanDevice& device)
@@ -148,10 +139,7 @@ void MatrixTable::RemoveDevice(int nodeId)
     for (bool rows : {true, false}) {
         QSTableCell* cell = FindDeviceCell(nodeId, rows);
         if (cell == nullptr) continue;
-        int leaves = 0;
-        for (QSBaseObject* c = cell->firstChild; c != nullptr; c = c->nextSibling)
-            for (QSBaseObject* g = c->firstChild; g != nullptr; g = g->nextSibling) ++leaves;
-        (rows ? m_rowCounter : m_columnCounter) -= leaves;
+        (rows ? m_rowCounter : m_columnCounter) -= ObjectLeafCount(*cell);
         DeleteCell(cell);
     }
 }
@@ -165,10 +153,7 @@ void MatrixTable::RebuildDevice(CCanDevice& device)
         QSTableCell* cell = FindDeviceCell(device.GetNodeId(), rows);
         if (cell == nullptr) continue;
         DevicePins& pins = rows ? device.GetTxPins() : device.GetRxPins();
-        int leaves = 0;
-        for (QSBaseObject* c = cell->firstChild; c != nullptr; c = c->nextSibling)
-            for (QSBaseObject* g = c->firstChild; g != nullptr; g = g->nextSibling) ++leaves;
-        (rows ? m_rowCounter : m_columnCounter) -= leaves;
+        (rows ? m_rowCounter : m_columnCounter) -= ObjectLeafCount(*cell);
         DeleteChildren(cell);
         const int pinCount = PinCount(pins);
         cell->SetHasBox(pinCount > 1);
