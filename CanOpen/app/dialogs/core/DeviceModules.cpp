@@ -374,13 +374,13 @@ std::vector<DWORD> UnpackParams(const std::vector<std::uint8_t>& d, int offset)
     return values;
 }
 
-ConfigureResult ConfigureModule(ModuleListEditor& editor, int position, const ConfigurePorts& ports)
+void ConfigureModule(ModuleListEditor& editor, int position, const ConfigurePorts& ports)
 {
     CCanDevice& device = editor.GetDevice();
     editor.Apply();
-    if (position < 0 || position >= static_cast<int>(editor.Linked().size())) return ConfigureResult::Changed;
+    if (position < 0 || position >= static_cast<int>(editor.Linked().size())) return;
     const LinkedModule& row = editor.Linked()[position];
-    if (!row.module || ports.library == nullptr) return ConfigureResult::Changed;
+    if (!row.module || ports.library == nullptr) return;
 
     const GsdInfo gsd = device.GetGsdInfo();
     const CCanOpen3Model* model = device.GetModel();
@@ -389,16 +389,16 @@ ConfigureResult ConfigureModule(ModuleListEditor& editor, int position, const Co
     if (!ports.canOpen || !ports.canOpen(path)) {
         const std::string chosen = ports.askFile ? ports.askFile(path, language == "German" ? ".gsd" : ".gse")
                                                  : std::string();
-        if (chosen.empty() || chosen == path) return ConfigureResult::Changed;
+        if (chosen.empty() || chosen == path) return;
         path = chosen;
     }
 
     std::unique_ptr<IModuleLibraryModel> library = ports.library->Open(path);
-    if (!library) return ConfigureResult::Changed;
+    if (!library) return;
     const std::string& name = row.module->GetProductName();
     const std::vector<std::uint8_t> defaults = library->GetModuleData(name);
     const int length = static_cast<int>(defaults.size());
-    if (length == 0) return ConfigureResult::Changed;
+    if (length == 0) return;
 
     const DWORD moduleKey = (static_cast<DWORD>(position) << 16) | row.number;
     std::list<CObjDictNode*> found;
@@ -414,17 +414,16 @@ ConfigureResult ConfigureModule(ModuleListEditor& editor, int position, const Co
             library->SetActualValues(name, PackParams(values, length, defaults));
         } catch (const std::bad_alloc&) {
             if (ports.message) ports.message("Not enough memory");
-            return ConfigureResult::Changed;
+            return;
         }
     }
 
-    if (library->OpenConfigDlg(name) == 0) return ConfigureResult::Changed;
+    if (library->OpenConfigDlg(name) == 0) return;
     const std::vector<std::uint8_t> edited = library->GetModuleData(name);
-    if (edited.empty()) return ConfigureResult::Changed;
+    if (edited.empty()) return;
     const std::vector<DWORD> values = UnpackParams(edited, gsd.PrmOffset);
     for (size_t i = 0; i < values.size() && i < nodes.size(); ++i) {
         nodes[i]->SetIntValue(values[i]);
         nodes[i]->SetModified(1);
     }
-    return ConfigureResult::Changed;
 }

@@ -113,8 +113,8 @@ struct ConfigurePorts {
     std::function<void(const std::string& text)> message;
 };
 
-enum class ConfigureResult { Changed, Unchanged };
 // Applies the list, then lets the user edit the parameters of the module in
 // row position through the library and writes the edited values back into
-// the module's parameter entries (marked modified).
-ConfigureResult ConfigureModule(ModuleListEditor& editor, int position, const ConfigurePorts& ports);
+// the module's parameter entries (marked modified). The apply step alone
+// changes the device, so the caller counts every call as a change.
+void ConfigureModule(ModuleListEditor& editor, int position, const ConfigurePorts& ports);

@@ -298,7 +298,7 @@ TEST(DeviceModules, ConfigureExchangesTheParameterEntriesWithTheLibrary)
     ConfigurePorts ports;
     ports.library = &library;
     ports.canOpen = [](const std::string&) { return true; };
-    EXPECT_EQ(ConfigureModule(editor, 1, ports), ConfigureResult::Changed);
+    ConfigureModule(editor, 1, ports);
 
     ASSERT_EQ(library.paths.size(), 1u);
     EXPECT_EQ(library.paths[0], samplenet::EdsFile("TARN_MBC8.gse"));
