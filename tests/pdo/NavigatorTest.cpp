@@ -4,13 +4,13 @@
 // page on the project settings sheet: the slider shows the stored
 // transparency as the navigator uses it, the preview beside the sheet
 // follows it at once, Apply stores it, and the preview goes with the page.
-#include <QDir>
 #include <QSettings>
 #include <QSlider>
 #include <QTest>
 
 #include "Navigator.h"
 #include "NavigatorOptionsDlg.h"
+#include "PdoViewTestSupport.h"
 #include "PropertySheet.h"
 #include "QSTable.h"
 #include "ShellTestSupport.h"
@@ -125,8 +125,7 @@ private slots:
         QTest::mouseRelease(nav.Overview(), Qt::LeftButton, {}, start + QPoint(10, 0));
         const float scale = nav.Overview()->Geometry().scale;
         QCOMPARE(owner.scroll.x(), static_cast<int>(10 / scale));
-        QDir().mkpath(QStringLiteral(DORVANE_BINARY_DIR "/screenshots"));
-        nav.grab().save(QStringLiteral(DORVANE_BINARY_DIR "/screenshots/navigator.png"));
+        nav.grab().save(pdoviews::ScreenshotPath("navigator.png"));
     }
 
     void destroyingNeverWritesTheSetting()
