@@ -146,9 +146,11 @@ protected:
     // Drops selection entries and the pressed component that are no longer
     // components of the model (compares addresses only).
     void PruneSelection();
+    // Whether component is one of the model's own components (compares
+    // addresses only, so a component that is gone is never touched).
+    bool IsInModel(const DiagramComponent* component) const;
 
 private:
-    bool IsInModel(const DiagramComponent* component) const;
 
     DiagramModel* model_ = nullptr;
     DiagramTransform transform_;

@@ -56,11 +56,8 @@ void CCanOpen3Controller::Changed()
 
 CCanComponent* CCanOpen3Controller::GetCurrentComponent() const
 {
-    // The node may have gone by another road; compare addresses only.
-    if (current_ == nullptr || GetModel() == nullptr) return nullptr;
-    for (const auto& child : GetModel()->Children())
-        if (child.get() == current_) return current_;
-    return nullptr;
+    // The node may have gone by another road.
+    return IsInModel(current_) ? current_ : nullptr;
 }
 
 void CCanOpen3Controller::SetCurrentComponent(DiagramComponent* component)
