@@ -44,13 +44,6 @@ QTreeWidgetItem* ClassView::FindCobIdItem(DWORD key) const
     return nullptr;
 }
 
-bool ClassView::HoldsPdo(const QTreeWidgetItem* node, const void* pdo)
-{
-    for (int i = 0; i < node->childCount(); ++i)
-        if (KindOf(node->child(i)) == PaneItemKind::Pdo && ObjectOf(node->child(i)) == pdo) return true;
-    return false;
-}
-
 void ClassView::InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item)
 {
     int low = 0;
@@ -71,16 +64,7 @@ void ClassView::InsertSorted(QTreeWidgetItem* parent, QTreeWidgetItem* item)
 
 void ClassView::RefreshDeviceLines(const CCanDevice& device)
 {
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem* node = topLevelItem(i);
-        for (int c = 0; c < node->childCount(); ++c) {
-            QTreeWidgetItem* line = node->child(c);
-            if (KindOf(line) != PaneItemKind::Pdo || DeviceOf(line) != &device) continue;
-            const CCanPdo* pdo = device.FindPdoByKey(KeyOf(line));
-            if (pdo == nullptr || pdo != ObjectOf(line)) continue;
-            ReplaceChildren(line, BuildConnectedPdo(*pdo, KeyOf(line)));
-        }
-    }
+    for (int i = 0; i < topLevelItemCount(); ++i) RefreshPdoChildren(topLevelItem(i), device, BuildConnectedPdo);
 }
 
 void ClassView::AddPdo(CCanPdo* pdo)
@@ -92,7 +76,7 @@ void ClassView::AddPdo(CCanPdo* pdo)
         node = MakeItem(BuildCobIdNode(key, cobIdImage));
         InsertSorted(nullptr, node);
     }
-    if (HoldsPdo(node, pdo)) return;
+    if (FindPdoChild(node, pdo) != nullptr) return;
     InsertSorted(node, MakeItem(BuildConnectedPdo(*pdo, KeyOfPdo(*pdo))));
 }
 
@@ -103,7 +87,7 @@ void ClassView::RemovePdo(CCanPdo* pdo)
     // Only the connection the PDO belongs to goes: a PDO that was never
     // connected (a refused connection rolled back) may share the
     // identifier of another, live connection.
-    if (node == nullptr || !HoldsPdo(node, pdo)) return;
+    if (FindPdoChild(node, pdo) == nullptr) return;
     setCurrentItem(nullptr);
     delete node;
 }

@@ -33,7 +33,6 @@ protected:
     void OnStateImageClicked(QTreeWidgetItem* item) override;
 
 private:
-    static bool HoldsPdo(const QTreeWidgetItem* node, const void* pdo);
     // Rebuilds the lines of every PDO line of device whose mapping changed.
     void RefreshDeviceLines(const CCanDevice& device);
     // Puts item among the children of parent (the top level when null) in

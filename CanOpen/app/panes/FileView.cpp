@@ -81,16 +81,6 @@ std::intptr_t FileView::RemoveDevice(std::intptr_t lParam)
     return 0;
 }
 
-QTreeWidgetItem* FileView::FindPdoUnder(QTreeWidgetItem* parent, const void* pdo)
-{
-    if (parent == nullptr) return nullptr;
-    for (int i = 0; i < parent->childCount(); ++i) {
-        QTreeWidgetItem* child = parent->child(i);
-        if (KindOf(child) == PaneItemKind::Pdo && ObjectOf(child) == pdo) return child;
-    }
-    return nullptr;
-}
-
 std::intptr_t FileView::OnPdoConnectionChanged(std::uintptr_t connected, CCanPdo* raw)
 {
     CCanPdo* pdo = ResolvePdo(Projects().ActiveModel(), raw);
@@ -106,7 +96,7 @@ std::intptr_t FileView::OnPdoConnectionChanged(std::uintptr_t connected, CCanPdo
     QTreeWidgetItem* folder = nullptr;
     for (int i = 0; i < deviceItem->childCount() && folder == nullptr; ++i)
         if (KindOf(deviceItem->child(i)) == PaneItemKind::UnconnectedFolder) folder = deviceItem->child(i);
-    QTreeWidgetItem* item = FindPdoUnder(nowConnected ? folder : deviceItem, pdo);
+    QTreeWidgetItem* item = FindPdoChild(nowConnected ? folder : deviceItem, pdo);
 
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
@@ -148,21 +138,14 @@ void FileView::SortPdoLevel(QTreeWidgetItem* parent)
 
 void FileView::RefreshPdoLines(QTreeWidgetItem* deviceItem, const CCanDevice& device)
 {
-    auto refresh = [&](QTreeWidgetItem* parent, bool connected) {
-        if (parent == nullptr) return;
-        for (int i = 0; i < parent->childCount(); ++i) {
-            QTreeWidgetItem* child = parent->child(i);
-            if (KindOf(child) != PaneItemKind::Pdo) continue;
-            const CCanPdo* pdo = device.FindPdoByKey(KeyOf(child));
-            if (pdo == nullptr || pdo != ObjectOf(child)) continue;
-            ReplaceChildren(child, BuildPdoListPdo(*pdo, KeyOf(child), connected));
-        }
+    auto build = [](bool connected) {
+        return [connected](const CCanPdo& pdo, PdoKey key) { return BuildPdoListPdo(pdo, key, connected); };
     };
     for (int i = 0; i < deviceItem->childCount(); ++i) {
         QTreeWidgetItem* child = deviceItem->child(i);
-        if (KindOf(child) == PaneItemKind::UnconnectedFolder) refresh(child, false);
+        if (KindOf(child) == PaneItemKind::UnconnectedFolder) RefreshPdoChildren(child, device, build(false));
     }
-    refresh(deviceItem, true);
+    RefreshPdoChildren(deviceItem, device, build(true));
 }
 
 void FileView::OnStateImageClicked(QTreeWidgetItem* item)

@@ -33,8 +33,6 @@ protected:
 private:
     std::intptr_t AddDevice(std::intptr_t lParam);
     std::intptr_t RemoveDevice(std::intptr_t lParam);
-    // The item of pdo under parent's children, searched from the first child.
-    static QTreeWidgetItem* FindPdoUnder(QTreeWidgetItem* parent, const void* pdo);
     // Rebuilds the lines of every PDO item of the device item: a connection
     // change also rewrites mappings of the device's other PDOs.
     void RefreshPdoLines(QTreeWidgetItem* deviceItem, const CCanDevice& device);

@@ -310,6 +310,29 @@ void ProjectPaneBase::SortChildren(QTreeWidgetItem* parent,
     if (wasCurrent && current != nullptr && current->treeWidget() == this) setCurrentItem(current);
 }
 
+QTreeWidgetItem* ProjectPaneBase::FindPdoChild(QTreeWidgetItem* parent, const void* pdo)
+{
+    if (parent == nullptr) return nullptr;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        if (KindOf(child) == PaneItemKind::Pdo && ObjectOf(child) == pdo) return child;
+    }
+    return nullptr;
+}
+
+void ProjectPaneBase::RefreshPdoChildren(QTreeWidgetItem* parent, const CCanDevice& device,
+                                         const std::function<PaneNode(const CCanPdo&, PdoKey)>& build)
+{
+    if (parent == nullptr) return;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        if (KindOf(child) != PaneItemKind::Pdo || DeviceOf(child) != &device) continue;
+        const CCanPdo* pdo = device.FindPdoByKey(KeyOf(child));
+        if (pdo == nullptr || pdo != ObjectOf(child)) continue;
+        ReplaceChildren(child, build(*pdo, KeyOf(child)));
+    }
+}
+
 bool ProjectPaneBase::CanDisconnect(const CCanPdo* pdo)
 {
     return pdo != nullptr && pdo->IsConnected() && pdo->GetDevice() != nullptr && pdo->GetDevice()->GetModel() != nullptr;

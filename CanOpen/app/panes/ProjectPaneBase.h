@@ -85,6 +85,14 @@ public:
     // Orders the children of parent (the top level when null) by less; only
     // that one level moves, with their subtrees.
     void SortChildren(QTreeWidgetItem* parent, const std::function<bool(QTreeWidgetItem*, QTreeWidgetItem*)>& less);
+    // The PDO item of pdo (compared by address) among parent's children, or
+    // null.
+    static QTreeWidgetItem* FindPdoChild(QTreeWidgetItem* parent, const void* pdo);
+    // Rebuilds the lines under every PDO item among parent's children that
+    // still names a PDO of device: a connection change rewrites mappings of
+    // the device's other PDOs without announcing them.
+    void RefreshPdoChildren(QTreeWidgetItem* parent, const CCanDevice& device,
+                            const std::function<PaneNode(const CCanPdo&, PdoKey)>& build);
     // Whether a click may disconnect pdo: it is connected and its device
     // sits in a network.
     static bool CanDisconnect(const CCanPdo* pdo);
