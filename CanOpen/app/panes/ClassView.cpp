@@ -5,16 +5,13 @@
 #include "CanOpen3Model.h"
 #include "CanOpen4Doc.h"
 #include "CanPdo.h"
-#include "MessageBox.h"
 #include "PaneText.h"
 #include "QSNotifyMngr.h"
-#include "StringTable.h"
 
 namespace {
 constexpr UINT kReadOnlyOverlay = 148;
 constexpr UINT kCobIdIcon = 194;
 constexpr UINT kMappingOverlay = 206;
-constexpr UINT kDisconnectQuestion = 143;
 
 bool g_busy = false;
 
@@ -132,23 +129,8 @@ int ClassView::OnNotify(int id, CObject* object)
 void ClassView::OnStateImageClicked(QTreeWidgetItem* item)
 {
     if (KindOf(item) != PaneItemKind::CobId || StateOf(item) != kCheckedState || item->childCount() == 0) return;
-    // Keys only: the PDOs behind the item are found again now and after the
-    // question.
-    const QTreeWidgetItem* first = item->child(0);
-    const void* device = DeviceOf(first);
-    const PdoKey key = KeyOf(first);
-    const void* object = ObjectOf(first);
-    CCanPdo* pdo = ResolvePdo(Projects().ActiveModel(), device, key, object);
-    if (!CanDisconnect(pdo)) return;
-
-    if (HasStringId(kDisconnectQuestion)) {
-        std::string question = LoadStringById(kDisconnectQuestion);
-        if (const std::size_t at = question.find("%s"); at != std::string::npos)
-            question.replace(at, 2, item->text(0).toStdString());
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-        pdo = ResolvePdo(Projects().ActiveModel(), device, key, object);
-        if (!CanDisconnect(pdo)) return;
-    }
+    CCanPdo* pdo = ConfirmDisconnect(item->child(0), item->text(0).toStdString());
+    if (pdo == nullptr) return;
     CCanOpen3Model* network = pdo->GetDevice()->GetModel();
     int result = 0;
     {

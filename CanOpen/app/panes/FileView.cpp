@@ -7,15 +7,12 @@
 #include "CanOpen3Model.h"
 #include "CanOpen4Doc.h"
 #include "CanPdo.h"
-#include "MessageBox.h"
 #include "PaneText.h"
-#include "StringTable.h"
 
 namespace {
 constexpr UINT kReadOnlyOverlay = 148;
 constexpr UINT kMappingOverlay = 206;
 constexpr UINT kUnconnectedIcon = 218;
-constexpr UINT kDisconnectQuestion = 143;
 }  // namespace
 
 FileView::FileView(QWidget* parent) : ProjectPaneBase(parent) {}
@@ -151,24 +148,8 @@ void FileView::RefreshPdoLines(QTreeWidgetItem* deviceItem, const CCanDevice& de
 void FileView::OnStateImageClicked(QTreeWidgetItem* item)
 {
     if (KindOf(item) != PaneItemKind::Pdo || StateOf(item) != kCheckedState) return;
-    // The item keeps keys only; what they name is found again now and once
-    // more after the question, since anything may have changed meanwhile.
-    const void* device = DeviceOf(item);
-    const PdoKey key = KeyOf(item);
-    const void* object = ObjectOf(item);
-    CCanOpen3Model* model = Projects().ActiveModel();
-    CCanPdo* pdo = ResolvePdo(model, device, key, object);
-    if (!CanDisconnect(pdo)) return;
-
-    if (HasStringId(kDisconnectQuestion)) {
-        std::string question = LoadStringById(kDisconnectQuestion);
-        const std::string cobId = panetext::CobIdOfLabel(item->text(0).toStdString());
-        if (const std::size_t at = question.find("%s"); at != std::string::npos) question.replace(at, 2, cobId);
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-        model = Projects().ActiveModel();
-        pdo = ResolvePdo(model, device, key, object);
-        if (!CanDisconnect(pdo)) return;
-    }
+    CCanPdo* pdo = ConfirmDisconnect(item, panetext::CobIdOfLabel(item->text(0).toStdString()));
+    if (pdo == nullptr) return;
     // The disconnection moves the items through its change messages; the
     // clicked item is gone afterwards.
     CCanOpen3Model* network = pdo->GetDevice()->GetModel();

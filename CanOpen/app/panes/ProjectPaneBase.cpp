@@ -11,8 +11,10 @@
 #include "CanOpen4Doc.h"
 #include "CanPdo.h"
 #include "DisplayText.h"
+#include "MessageBox.h"
 #include "PaneText.h"
 #include "QSNotifyMngr.h"
+#include "StringTable.h"
 
 namespace {
 constexpr UINT kImageStrip = 186;  // six 20 x 16 images
@@ -331,6 +333,22 @@ void ProjectPaneBase::RefreshPdoChildren(QTreeWidgetItem* parent, const CCanDevi
         if (pdo == nullptr || pdo != ObjectOf(child)) continue;
         ReplaceChildren(child, build(*pdo, KeyOf(child)));
     }
+}
+
+CCanPdo* ProjectPaneBase::ConfirmDisconnect(const QTreeWidgetItem* pdoItem, const std::string& shown)
+{
+    constexpr UINT kDisconnectQuestion = 143;
+    const void* device = DeviceOf(pdoItem);
+    const PdoKey key = KeyOf(pdoItem);
+    const void* object = ObjectOf(pdoItem);
+    CCanPdo* pdo = ResolvePdo(Projects().ActiveModel(), device, key, object);
+    if (!CanDisconnect(pdo)) return nullptr;
+    if (!HasStringId(kDisconnectQuestion)) return pdo;
+    std::string question = LoadStringById(kDisconnectQuestion);
+    if (const std::size_t at = question.find("%s"); at != std::string::npos) question.replace(at, 2, shown);
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return nullptr;
+    pdo = ResolvePdo(Projects().ActiveModel(), device, key, object);
+    return CanDisconnect(pdo) ? pdo : nullptr;
 }
 
 bool ProjectPaneBase::CanDisconnect(const CCanPdo* pdo)

@@ -93,6 +93,12 @@ public:
     // the device's other PDOs without announcing them.
     void RefreshPdoChildren(QTreeWidgetItem* parent, const CCanDevice& device,
                             const std::function<PaneNode(const CCanPdo&, PdoKey)>& build);
+    // The PDO of pdoItem when the user confirms its disconnection (the
+    // question names shown); it is found from the item's keys before the
+    // question and again after it, since anything may change meanwhile.
+    // Null when declined or when it can no longer be disconnected. pdoItem
+    // is not used once the question is asked.
+    static CCanPdo* ConfirmDisconnect(const QTreeWidgetItem* pdoItem, const std::string& shown);
     // Whether a click may disconnect pdo: it is connected and its device
     // sits in a network.
     static bool CanDisconnect(const CCanPdo* pdo);
