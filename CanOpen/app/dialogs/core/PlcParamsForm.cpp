@@ -64,9 +64,9 @@ PlcParamsForm::PlcParamsForm(const std::string& pathText, PlcParams* b) : block(
         // so the dialog and the exported block agree on every notation.
         const std::string section = "Dorvane";
         const std::string& eds = owner->GetEdsPath();
-        auto number = [&](const std::string& key, int def) {
-            return ReadIniInt(section, key, def, eds, nullptr, ENTRY_NONE);
-        };
+        // The file and the section are looked up once for the thirty-odd keys.
+        const EdsSectionReader reader(section, eds);
+        auto number = [&](const std::string& key, int def) { return reader.Int(key, def); };
         slot = number("Default_SlotNumber", 1);
         for (int i = 0; i < kPlcAreaCount; ++i) {
             area[i].value = number(std::string("Default_") + kAreaKeys[i], kAreaDefaults[i]);
