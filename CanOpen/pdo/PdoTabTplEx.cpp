@@ -97,7 +97,7 @@ PdoTabTplEx::PdoTabTplEx(int number, PdoTabView* view, QWidget* parent, const Pd
 
     RecordSize(DluX(131), DluY(116));
     SetNumber(number);
-    ClearList();
+    // Every branch of the load fills the list.
     Load(record, true);
 }
 
@@ -199,11 +199,16 @@ void PdoTabTplEx::FillPdoCombo(const CCanDevice* device)
     m_filling = false;
 }
 
-void PdoTabTplEx::ClearList()
+void PdoTabTplEx::ClearRows()
 {
     m_rows.assign(kRows, MappingRow{});
     m_inplace->hide();
     m_editRow = m_editColumn = -1;
+}
+
+void PdoTabTplEx::ClearList()
+{
+    ClearRows();
     FillList();
 }
 
@@ -226,7 +231,7 @@ void PdoTabTplEx::OnPdoConnectionChanged(int state, CCanPdo* pdo)
 {
     CCanPdo* own = GetSelectedPdo();
     if (pdo == nullptr || pdo != own) return;
-    ClearList();
+    ClearRows();
     FillPdoCombo(GetSelectedDevice());
     if (CCanDevice* device = GetSelectedDevice()) m_rows = RowsFromPdo(*device, *pdo);
     FillList();

@@ -56,6 +56,8 @@ private:
     void FillPdoCombo(const CCanDevice* device);
     void FillList();
     void ClearList();
+    // The rows emptied and the in-place editor closed, the list not refilled.
+    void ClearRows();
     void OnDeviceChosen(int item);
     void OnPdoChosen(int item);
     int Direction() const { return IsTxPane() ? 1 : 0; }
