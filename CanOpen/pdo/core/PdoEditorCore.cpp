@@ -163,10 +163,9 @@ BOOL ApplyMapping(CCanDevice* device, CCanPdo* pdo, std::vector<MappingRow>& row
             row.bits = entry->GetBitSize();
         }
         if (row.kind != MappingRow::Object) continue;
-        const CObjDictNode* entry = device->FindNode(row.index, row.sub);
-        if (entry == nullptr) continue;
-        target.push_back((static_cast<DWORD>(row.index) << 16) | (static_cast<DWORD>(row.sub & 0xFF) << 8) |
-                         (entry->GetBitSize() & 0xFF));
+        // 0 only for an entry the device lacks.
+        const DWORD value = device->MakeMappingEntry(row.index, row.sub);
+        if (value != 0) target.push_back(value);
     }
     // Entries the device fixed cannot move: a list that would move one is
     // left for the connection's check to report.
