@@ -1,10 +1,10 @@
 #include "ObjDictNode.h"
 
-
 #include "CanDevice.h"
 #include "CanPdo.h"
 #include "EdsIni.h"
 #include "ObjectDictionary.h"
+#include "WinCrt.h"
 
 namespace {
 
@@ -182,13 +182,7 @@ void CObjDictNode::ReadSubZero()
 {
     const std::string& path = GetEdsPath();
     if (path.empty()) return;
-    // The index in lower-case hexadecimal without leading zeros, then "sub0".
-    std::string section;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        const unsigned digit = (m_index >> shift) & 0xFu;
-        if (digit != 0 || !section.empty() || shift == 0) section += "0123456789abcdef"[digit];
-    }
-    section += "sub0";
+    const std::string section = wincrt::ULToA(m_index, 16) + "sub0";
 
     const EdsSectionValues keys(section, path, ObjectKeys(), false);
     m_sub0Name = keys.String(kParameterName, "NrOfObjects", 241);

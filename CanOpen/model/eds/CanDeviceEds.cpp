@@ -15,6 +15,7 @@
 #include "CanException.h"
 #include "LogView.h"
 #include "ProfileFile.h"
+#include "WinCrt.h"
 
 namespace {
 
@@ -535,15 +536,9 @@ int CCanDevice::ReadObjectList(const std::string& list, int kind)
 int CCanDevice::FindSubSections(WORD index, std::vector<size_t>& positions) const
 {
     // "<index in hexadecimal>SUB", upper case as the names are kept.
-    char prefix[8];
-    size_t length = 0;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        const int digit = (index >> shift) & 0xF;
-        if (length == 0 && digit == 0 && shift > 0) continue;
-        prefix[length++] = "0123456789ABCDEF"[digit];
-    }
-    for (const char c : {'S', 'U', 'B'}) prefix[length++] = c;
-    m_sectionNames.FindUnreadWithPrefix(std::string_view(prefix, length), positions);
+    std::string prefix = wincrt::ULToA(index, 16) + "SUB";
+    NormalizeName(prefix);
+    m_sectionNames.FindUnreadWithPrefix(prefix, positions);
     return static_cast<int>(positions.size());
 }
 

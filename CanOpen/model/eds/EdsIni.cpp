@@ -318,15 +318,6 @@ bool IsPlainAscii(std::string_view name)
     return !name.empty();
 }
 
-bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return false;
-    }
-    return true;
-}
-
 // The repeated-key check from a walk over the section that placed each name
 // in the reader's key set. A name of the set is plain ASCII and equal to no
 // other name of the set, so two of them are equal exactly when their
@@ -349,7 +340,7 @@ bool RejectRepeatedInSet(const std::vector<ProfileKeyName>& names, size_t setSiz
         }
         if (!IsPlainAscii(n.name)) return false;
         for (const std::string_view other : others) {
-            if (other.size() == n.name.size() && AsciiEqualIgnoringCase(other, n.name)) {
+            if (other.size() == n.name.size() && NormalizedEqual(other, n.name)) {
                 RejectRepeated(n.name, section, file);
             }
         }
