@@ -95,20 +95,37 @@ int CCanDevice::EvaluateValue(const std::string& text, BOOL cobId) const
     return static_cast<int>(number);
 }
 
-void CCanDevice::CollectTxMappable(std::set<ObjDictKey>& keys) const
+void CCanDevice::CollectMappable(int direction, std::vector<std::pair<ObjDictKey, CObjDictNode*>>& entries) const
+{
+    entries.clear();
+    entries.reserve(size());
+    for (const auto& [key, entry] : GetNodes()) {
+        if (direction == 1 ? entry->IsTxMappable() : entry->IsRxMappable()) entries.emplace_back(key, entry);
+    }
+}
+
+namespace {
+
+void KeysOf(const std::vector<std::pair<ObjDictKey, CObjDictNode*>>& entries, std::set<ObjDictKey>& keys)
 {
     keys.clear();
-    for (const auto& [key, entry] : GetNodes()) {
-        if (entry->IsTxMappable()) keys.insert(key);
-    }
+    for (const auto& [key, entry] : entries) keys.emplace_hint(keys.end(), key);
+}
+
+}  // namespace
+
+void CCanDevice::CollectTxMappable(std::set<ObjDictKey>& keys) const
+{
+    std::vector<std::pair<ObjDictKey, CObjDictNode*>> entries;
+    CollectMappable(1, entries);
+    KeysOf(entries, keys);
 }
 
 void CCanDevice::CollectRxMappable(std::set<ObjDictKey>& keys) const
 {
-    keys.clear();
-    for (const auto& [key, entry] : GetNodes()) {
-        if (entry->IsRxMappable()) keys.insert(key);
-    }
+    std::vector<std::pair<ObjDictKey, CObjDictNode*>> entries;
+    CollectMappable(0, entries);
+    KeysOf(entries, keys);
 }
 
 BOOL CCanDevice::IsNmtMaster() const

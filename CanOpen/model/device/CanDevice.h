@@ -104,6 +104,9 @@ public:
     // Keys of the entries a transmit / receive PDO may map.
     void CollectTxMappable(std::set<ObjDictKey>& keys) const;
     void CollectRxMappable(std::set<ObjDictKey>& keys) const;
+    // The same entries (direction 1: transmit, 0: receive) with their keys,
+    // in key order, as the pin builders walk them.
+    void CollectMappable(int direction, std::vector<std::pair<ObjDictKey, CObjDictNode*>>& entries) const;
 
     // Bit 0 of the value of 0x1F80 (NMT startup); FALSE without the entry.
     BOOL IsNmtMaster() const;

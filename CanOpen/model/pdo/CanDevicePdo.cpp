@@ -153,10 +153,7 @@ void CCanDevice::UpdatePins(DevicePins& pins, WORD first, WORD end, int directio
     pins.Clear();
     // The mappable entries in key order; those a PDO maps already are struck.
     std::vector<std::pair<ObjDictKey, CObjDictNode*>> candidates;
-    candidates.reserve(size());
-    for (const auto& [key, entry] : GetNodes()) {
-        if (direction == 1 ? entry->IsTxMappable() : entry->IsRxMappable()) candidates.emplace_back(key, entry);
-    }
+    CollectMappable(direction, candidates);
     std::vector<ObjDictKey> mappedKeys;
 
     // The PDOs of the range in index order, by one walk of the ordered PDO
