@@ -103,7 +103,7 @@ CNavigator::CNavigator(INavigatorOwner* owner, QWidget* parent) : QDialog(parent
 int CNavigator::ConfiguredAlpha()
 {
     const QSettings settings(QStringLiteral("TARN"), QStringLiteral("Dorvane"));
-    return TransparencyFromSetting(settings.value(QStringLiteral("Navigator/Transparency"), 80).toInt());
+    return TransparencyFromSetting(settings.value(QLatin1String(kTransparencyKey), 80).toInt());
 }
 
 void CNavigator::PostRefresh()

@@ -72,6 +72,8 @@ public:
     void Tick();
     // The configured transparency, read from the settings each time.
     static int ConfiguredAlpha();
+    // The setting the options page stores it under.
+    static constexpr const char* kTransparencyKey = "Navigator/Transparency";
 
 public slots:
     void reject() override;

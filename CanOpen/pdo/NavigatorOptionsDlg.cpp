@@ -14,7 +14,6 @@
 
 namespace {
 QSettings AppSettings() { return QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")); }
-const char* const kKey = "Navigator/Transparency";
 }  // namespace
 
 CFakeNavigator::CFakeNavigator(QWidget* parent) : QDialog(parent)
@@ -66,7 +65,7 @@ CNavigatorOptionsDlg::~CNavigatorOptionsDlg() { delete m_preview.data(); }
 void CNavigatorOptionsDlg::OnInitDialog()
 {
     m_slider->blockSignals(true);
-    m_slider->setValue(TransparencyFromSetting(AppSettings().value(kKey, 80).toInt() & 0xFF));
+    m_slider->setValue(CNavigator::ConfiguredAlpha());
     m_slider->blockSignals(false);
     if (!m_preview) m_preview = new CFakeNavigator;
     m_preview->adjustSize();
@@ -85,7 +84,7 @@ void CNavigatorOptionsDlg::ShowPreview()
 
 bool CNavigatorOptionsDlg::OnApply()
 {
-    AppSettings().setValue(kKey, m_slider->value());
+    AppSettings().setValue(QLatin1String(CNavigator::kTransparencyKey), m_slider->value());
     SetModified(false);
     return false;
 }
