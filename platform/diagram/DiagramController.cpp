@@ -359,11 +359,7 @@ void DiagramController::ZoomOut(DiagramPoint window)
 
 void DiagramController::ZoomToFit()
 {
-    DiagramRect r = GetComponentsBounds();
-    if (r.IsEmpty()) return;
-    r = {r.left - 20, r.top - 20, r.right + 20, r.bottom + 20};
-    transform_.FitRect(r, GetExtent());
-    if (model_ != nullptr) model_->UpdateAll();
+    FitWithMargin(GetComponentsBounds());
 }
 
 void DiagramController::ZoomToSelection()
@@ -371,9 +367,13 @@ void DiagramController::ZoomToSelection()
     PruneSelection();
     DiagramRect r;
     for (DiagramComponent* c : selection_) r = Union(r, NodeArea(*c));
+    FitWithMargin(r);
+}
+
+void DiagramController::FitWithMargin(const DiagramRect& r)
+{
     if (r.IsEmpty()) return;
-    r = {r.left - 20, r.top - 20, r.right + 20, r.bottom + 20};
-    transform_.FitRect(r, GetExtent());
+    transform_.FitRect(r.Inflated(FIT_MARGIN), GetExtent());
     if (model_ != nullptr) model_->UpdateAll();
 }
 

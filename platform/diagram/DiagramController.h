@@ -29,6 +29,8 @@ public:
     static constexpr int LINK_HIT_TOLERANCE = 4;
     // Room kept right of and below the rightmost and lowest component.
     static constexpr int EXTENT_MARGIN = 100;
+    // The blank shown around what a zoom to fit or a print shows.
+    static constexpr int FIT_MARGIN = 20;
     // Zoom tool step.
     static constexpr double ZOOM_STEP = 1.25;
 
@@ -151,6 +153,8 @@ protected:
     bool IsInModel(const DiagramComponent* component) const;
 
 private:
+    // Shows r with FIT_MARGIN around it, as large as the client allows.
+    void FitWithMargin(const DiagramRect& r);
 
     DiagramModel* model_ = nullptr;
     DiagramTransform transform_;

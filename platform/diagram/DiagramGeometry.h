@@ -39,6 +39,8 @@ struct DiagramRect {
     {
         return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
     }
+    // The rectangle grown by d on every side.
+    DiagramRect Inflated(int d) const { return {left - d, top - d, right + d, bottom + d}; }
     void Offset(int dx, int dy)
     {
         left += dx;

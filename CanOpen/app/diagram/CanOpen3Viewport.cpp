@@ -118,7 +118,7 @@ void CCanOpen3Viewport::PaintWhole(QPainter& painter, const QRect& target)
     if (m_model == nullptr || m_controller == nullptr || target.isEmpty()) return;
     DiagramRect used = m_controller->GetComponentsBounds();
     if (used.IsEmpty()) return;
-    used = {used.left - 20, used.top - 20, used.right + 20, used.bottom + 20};
+    used = used.Inflated(DiagramController::FIT_MARGIN);
     DiagramTransform t;
     t.zoom = std::min(double(target.width()) / used.Width(), double(target.height()) / used.Height());
     t.scrollX = static_cast<int>(used.left * t.zoom) - target.left();
