@@ -150,6 +150,34 @@ TEST(DiagramController, ExtentGrowsToHoldEveryComponent)
     EXPECT_GE(t.scrollX + t.clientWidth, 10140);
 }
 
+TEST(DiagramController, ZoomToFitAndToSelectionShowTheirNodesWithAMargin)
+{
+    Fixture f;
+    f.Add({100, 100, 200, 150});
+    DiagramComponent* far = f.Add({300, 400, 400, 500});
+    DiagramTransform& t = f.ctl.GetTransform();
+    t.clientWidth = 400;
+    t.clientHeight = 300;
+
+    // Both nodes and 20 units around them: 340 x 440 from (80, 80).
+    f.ctl.ZoomToFit();
+    EXPECT_DOUBLE_EQ(t.zoom, 300.0 / 440.0);
+    EXPECT_EQ(t.scrollX, 55);
+    EXPECT_EQ(t.scrollY, 55);
+
+    // The selected node alone: 140 x 140 from (280, 380).
+    f.ctl.Select(far);
+    f.ctl.ZoomToSelection();
+    EXPECT_DOUBLE_EQ(t.zoom, 300.0 / 140.0);
+    EXPECT_EQ(t.scrollX, 600);
+    EXPECT_EQ(t.scrollY, 814);
+
+    // Nothing selected: the view stays as it is.
+    f.ctl.ClearSelection();
+    f.ctl.ZoomToSelection();
+    EXPECT_DOUBLE_EQ(t.zoom, 300.0 / 140.0);
+}
+
 TEST(DiagramController, HitTestFindsTopLevelNodesLabelsAndLinks)
 {
     Fixture f;
