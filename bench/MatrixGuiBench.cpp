@@ -10,31 +10,19 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../tests/support/SampleNetwork.h"
+#include "BenchApp.h"
 #include "CanException.h"
 #include "LogView.h"
 #include "MatrixTable.h"
 #include "QSViewport.h"
 
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 std::vector<std::string> LargeCorpusFiles()
 {
