@@ -66,6 +66,7 @@ void ProjectSettingsSheetTest::init()
     QVERIFY(Model().SetMasterDevice(Model().FindDevice(1)) != 0);
     Model().FindDevice(5)->FindNode(0x1005, 0)->SetValue("0x40000080");
     Model().FindDevice(5)->FindNode(0x1006, 0)->SetValue("0x2710");
+    Model().FindDevice(5)->FindNode(0x1007, 0)->SetValue("3000000000");
     Model().baudRate = 8;
     Model().language = "German";
     Model().description = "Press line\r\nHall 2";
@@ -125,6 +126,8 @@ void ProjectSettingsSheetTest::pagesStartFromTheProject()
             QVERIFY(global->isChecked());
             QCOMPARE(producer->currentText(), QString("5 TARN DIO16"));
             QCOMPARE(period->text(), QString("10000"));
+            // A time of 2^31 or more is shown as it is stored.
+            QCOMPARE(sheet.findChild<QLineEdit*>("window")->text(), QString("3000000000"));
             // Turning "Global" off disables the list and the times.
             global->click();
             QVERIFY(!producer->isEnabled());

@@ -152,17 +152,17 @@ SyncPage::SyncPage(CCanOpen3Model* model) : m_model(model)
 {
     if (model == nullptr) return;
     global = model->syncGlobal != 0 ? 1 : 0;
-    cyclePeriod = static_cast<int>(model->syncCyclePeriod);
-    windowLength = static_cast<int>(model->syncWindowLength);
+    cyclePeriod = model->syncCyclePeriod;
+    windowLength = model->syncWindowLength;
 }
 
 void SyncPage::FillTimes(const CCanDevice* device)
 {
     if (device == nullptr) return;
     if (device->FindNode(kSyncPeriod, 0) != nullptr)
-        cyclePeriod = static_cast<int>(ParseNumber(ValueOf(device, kSyncPeriod)));
+        cyclePeriod = ParseNumber(ValueOf(device, kSyncPeriod));
     if (device->FindNode(kSyncWindow, 0) != nullptr)
-        windowLength = static_cast<int>(ParseNumber(ValueOf(device, kSyncWindow)));
+        windowLength = ParseNumber(ValueOf(device, kSyncWindow));
 }
 
 void SyncPage::Init()
@@ -216,12 +216,8 @@ void SyncPage::DoDataExchange(CDataExchange& dx)
     dx.CBIndex(IDC_SYNC_PRODUCER, producer);
     // Both times go into UNSIGNED32 objects: a negative number is refused
     // like any other text that is not a whole number.
-    UINT period = static_cast<UINT>(std::max(cyclePeriod, 0));
-    dx.Text(IDC_SYNC_PERIOD, period);
-    if (dx.IsSaving() && !dx.Failed()) cyclePeriod = static_cast<int>(period);
-    UINT window = static_cast<UINT>(std::max(windowLength, 0));
-    dx.Text(IDC_SYNC_WINDOW, window);
-    if (dx.IsSaving() && !dx.Failed()) windowLength = static_cast<int>(window);
+    dx.Text(IDC_SYNC_PERIOD, cyclePeriod);
+    dx.Text(IDC_SYNC_WINDOW, windowLength);
 }
 
 bool SyncPage::Apply()
@@ -244,9 +240,9 @@ bool SyncPage::Apply()
         CCanDevice* chosen = producers[producer].device;
         if (CObjDictNode* entry = chosen->FindNode(kSyncCobId, 0)) entry->SetValue(std::to_string(kSyncProducer));
         if (CObjDictNode* entry = chosen->FindNode(kSyncPeriod, 0))
-            entry->SetValue(std::to_string(static_cast<UINT>(cyclePeriod)));
+            entry->SetValue(std::to_string(cyclePeriod));
         if (CObjDictNode* entry = chosen->FindNode(kSyncWindow, 0))
-            entry->SetValue(std::to_string(static_cast<UINT>(windowLength)));
+            entry->SetValue(std::to_string(windowLength));
     }
 
     std::vector<std::string> after;

@@ -149,15 +149,15 @@ TEST_F(ProjectSettingsTest, SyncPageFindsTheProducer)
     EXPECT_EQ(page.producers[page.producer].device, dio);
     EXPECT_EQ(page.global, 1);
     EXPECT_TRUE(page.controlsEnabled);
-    EXPECT_EQ(page.cyclePeriod, 10000);
-    EXPECT_EQ(page.windowLength, 500);
+    EXPECT_EQ(page.cyclePeriod, 10000u);
+    EXPECT_EQ(page.windowLength, 500u);
 
     // Another producer chosen: its times.
     aio->FindNode(0x1006, 0)->SetValue("2000");
     page.producer = IndexOfDevice(page.producers, aio);
     page.OnProducer();
     EXPECT_EQ(page.producerDevice, aio);
-    EXPECT_EQ(page.cyclePeriod, 2000);
+    EXPECT_EQ(page.cyclePeriod, 2000u);
     // "Global" off: no producer, controls off.
     page.global = 0;
     page.OnGlobal();
@@ -234,11 +234,56 @@ TEST_F(ProjectSettingsTest, SyncTimesMustBeWholeNumbers)
         EXPECT_EQ(save.FailedField(), c.failedField);
         if (c.accepted) {
             EXPECT_TRUE(boxes.shown.empty());
-            EXPECT_EQ(page.cyclePeriod, 10000);
+            EXPECT_EQ(page.cyclePeriod, 10000u);
         } else {
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_EQ(boxes.shown[0].text, "Please enter an integer.");
         }
+    }
+}
+
+TEST_F(ProjectSettingsTest, SyncTimesKeepTheirThirtyTwoBits)
+{
+    // The network's times start the page; a producer's own replace them.
+    model.syncCyclePeriod = 3000000000u;
+    model.syncWindowLength = 0x80000000u;
+    EXPECT_EQ(SyncPage(&model).cyclePeriod, 3000000000u);
+    EXPECT_EQ(SyncPage(&model).windowLength, 0x80000000u);
+
+    dio->FindNode(0x1005, 0)->SetValue("0x40000080");
+    dio->FindNode(0x1006, 0)->SetValue("3000000000");
+    dio->FindNode(0x1007, 0)->SetValue("0xFFFFFFFF");
+    SyncPage page(&model);
+    page.Init();
+    ASSERT_EQ(page.producerDevice, dio);
+    DialogFieldMap fields;
+    CDataExchange load(fields, false);
+    page.DoDataExchange(load);
+    EXPECT_EQ(fields.texts[IDC_SYNC_PERIOD], "3000000000");
+    EXPECT_EQ(fields.texts[IDC_SYNC_WINDOW], "4294967295");
+
+    // OK with the fields untouched writes the same times back.
+    CDataExchange save(fields, true);
+    page.DoDataExchange(save);
+    ASSERT_FALSE(save.Failed());
+    page.Apply();
+    EXPECT_EQ(Value(dio, 0x1006), "3000000000");
+    EXPECT_EQ(Value(dio, 0x1007), "4294967295");
+
+    // A typed time up to 0xFFFFFFFF is taken; one beyond is refused.
+    struct Case {
+        const char* period;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"2147483648", true}, Case{"4294967295", true}, Case{"4294967296", false}}) {
+        fields.texts[IDC_SYNC_PERIOD] = c.period;
+        boxes.shown.clear();
+        CDataExchange typed(fields, true);
+        page.DoDataExchange(typed);
+        EXPECT_EQ(!typed.Failed(), c.accepted) << c.period;
+        if (!c.accepted) continue;
+        page.Apply();
+        EXPECT_EQ(Value(dio, 0x1006), c.period);
     }
 }
 
