@@ -7,7 +7,9 @@
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
 #include "CanTypes.h"
+#include "LogSettingsRules.h"
 #include "LogView.h"
+#include "MessageBox.h"
 #include "ObjDictNode.h"
 
 namespace projectsettings {
@@ -296,8 +298,21 @@ void LogPage::Init()
 void LogPage::DoDataExchange(CDataExchange& dx)
 {
     dx.Check(IDC_ENABLE_LOGGING, enable);
+    // The rules a project's settings must meet when it is opened, so that a
+    // setting the user saved with a project comes back with it. While
+    // logging is off nothing is written, and a setting left as it was is
+    // not checked: its edit cannot be reached then.
+    auto refuse = [&](const std::string& what, const std::string& value, const std::string& why, const char* rule) {
+        if (why.empty()) return;
+        dx.Fail(0, what + " \"" + LogPlainText(value) + "\" cannot be used: " + why + ". " + rule,
+                MB_OK | MB_ICONEXCLAMATION);
+    };
     dx.Text(IDC_LOG_PATH, path);
+    if (dx.IsSaving() && (enable != 0 || path != m_path))
+        refuse("The program log", path, LogPathRefusal(path), kLogPathRule);
     dx.Text(IDC_LOG_EXTENSION, extension);
+    if (dx.IsSaving() && (enable != 0 || extension != m_extension))
+        refuse("The device log extension", extension, LogExtensionRefusal(extension), kLogExtensionRule);
 }
 
 bool LogPage::Apply()

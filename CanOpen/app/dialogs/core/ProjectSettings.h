@@ -126,7 +126,8 @@ private:
 };
 
 // ---- Logging ----
-// The program's log settings, which the project carries too.
+// The program's log settings, which the project carries too. A path or
+// extension that a project could not bring back is refused with the rule.
 class LogPage {
 public:
     void Init();

@@ -5,11 +5,13 @@
 
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
+#include "LogSettingsRules.h"
 #include "LogView.h"
 #include "ObjDictNode.h"
 #include "ProjectSettings.h"
 #include "SampleNetwork.h"
 #include "ScriptedMessageBox.h"
+#include "TestTemp.h"
 
 using namespace projectsettings;
 using namespace samplenet;
@@ -326,6 +328,82 @@ TEST(ProjectSettingsLog, LoggingPageWritesModeOneOrZero)
         EXPECT_EQ(extension, "dlg");
     }
     SetLogSettings(0, "", "");
+}
+
+// The page takes only a program log path and a device log extension that an
+// opened project could bring back; anything else is refused with the rule,
+// nothing is written and the field keeps the focus.
+TEST(ProjectSettingsLog, LoggingPageRefusesWhatAProjectCouldNotBringBack)
+{
+    const std::filesystem::path dir = ProcessTempDir();
+    const std::string folder = (dir / "folder.log").string();
+    std::filesystem::create_directories(folder);
+    const std::string good = (dir / "program.log").string();
+    struct Case {
+        int storedMode;
+        std::string storedPath;
+        int enable;
+        std::string path;
+        std::string extension;
+        int failedField;  // -1: taken
+        std::string message;
+    };
+    const std::string pathRule = kLogPathRule;
+    const std::string extensionRule = kLogExtensionRule;
+    const Case cases[] = {
+        {0, "", 1, good, "log", -1, ""},
+        {0, "", 1, "", "", -1, ""},
+        {0, "", 1, (dir / "Run.TXT").string(), ".txt", -1, ""},
+        {0, "", 1, (dir / "run.sh").string(), "log", IDC_LOG_PATH,
+         "The program log \"" + (dir / "run.sh").string() +
+             "\" cannot be used: its name does not end in \".log\" or \".txt\". " + pathRule},
+        {1, good, 1, folder, "log", IDC_LOG_PATH,
+         "The program log \"" + folder + "\" cannot be used: it is a folder. " + pathRule},
+        {1, good, 1, good, "../x", IDC_LOG_EXTENSION,
+         "The device log extension \"../x\" cannot be used: it is not a plain file extension. " + extensionRule},
+        {1, good, 1, good, "EDS", IDC_LOG_EXTENSION,
+         "The device log extension \"EDS\" cannot be used: device logs would replace the EDS files. " +
+             extensionRule},
+        // Logging off: a stored setting left as it is names nothing written
+        // to; a changed one is checked.
+        {0, "/var/tmp/run.sh", 0, "/var/tmp/run.sh", "", -1, ""},
+        {0, good, 0, "/var/tmp/run.sh", "", IDC_LOG_PATH,
+         "The program log \"/var/tmp/run.sh\" cannot be used: its name does not end in \".log\" or \".txt\". " +
+             pathRule},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.extension);
+        SetLogSettings(c.storedMode, c.storedPath, "log");
+        ScriptedMessageBox boxes;
+        LogPage page;
+        page.Init();
+        DialogFieldMap fields;
+        CDataExchange load(fields, false);
+        page.DoDataExchange(load);
+        fields.checks[IDC_ENABLE_LOGGING] = c.enable;
+        fields.texts[IDC_LOG_PATH] = c.path;
+        fields.texts[IDC_LOG_EXTENSION] = c.extension;
+        CDataExchange save(fields, true);
+        page.DoDataExchange(save);
+        EXPECT_EQ(save.FailedField(), c.failedField);
+        std::string path;
+        std::string extension;
+        if (c.failedField < 0) {
+            EXPECT_TRUE(boxes.shown.empty());
+            page.Apply();
+            EXPECT_EQ(GetLogSettings(path, extension), c.enable);
+            EXPECT_EQ(path, c.path);
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(boxes.shown[0].style, MB_OK | MB_ICONEXCLAMATION);
+        // The sheet applies nothing of a page that was refused.
+        EXPECT_EQ(GetLogSettings(path, extension), c.storedMode);
+        EXPECT_EQ(path, c.storedPath);
+    }
+    SetLogSettings(0, "", "");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
