@@ -403,7 +403,7 @@ TEST(ProjectSettingsLog, LoggingPageRefusesWhatAProjectCouldNotBringBack)
         EXPECT_EQ(path, c.storedPath);
     }
     SetLogSettings(0, "", "");
-    std::filesystem::remove_all(folder);
+    for (const char* made : {"folder.log", "program.log", "Run.TXT"}) std::filesystem::remove_all(dir / made);
 }
 
 }  // namespace
