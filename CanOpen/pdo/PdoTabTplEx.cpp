@@ -113,6 +113,7 @@ PdoTabTplEx::PdoTabTplEx(int number, PdoTabView* view, QWidget* parent, const Pd
             if (serial != m_editSerial || m_editRow < 0) return;
             m_inplace->hide();
             m_editRow = m_editColumn = -1;
+            m_list->clearSelection();
         });
     };
     m_inplace = inplace;
