@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
@@ -540,11 +541,14 @@ void CMainFrame::RegisterCommands()
     OnCommand(ID_WINDOW_TILE, [this] { m_mdiArea->tileSubWindows(); });
     // "Connect" connects the set the PDO page shows, whichever view is
     // active; it follows the page's state.
-    PdoTabView* pdoPage = m_outputBar->GetPdoView();
+    const QPointer<PdoTabView> pdoPage = m_outputBar->GetPdoView();
     OnCommand(
-        ID_CONNECT, [pdoPage] { pdoPage->ConnectCommand(); },
-        [pdoPage](CCmdUI& ui) { ui.enabled = pdoPage->CanConnectShown(); });
-    connect(pdoPage, &PdoTabView::pageChanged, this, &CMainFrame::UpdateCommandStates);
+        ID_CONNECT,
+        [pdoPage] {
+            if (pdoPage) pdoPage->ConnectCommand();
+        },
+        [pdoPage](CCmdUI& ui) { ui.enabled = pdoPage && pdoPage->CanConnectShown(); });
+    if (pdoPage) connect(pdoPage, &PdoTabView::pageChanged, this, &CMainFrame::UpdateCommandStates);
 }
 
 void CMainFrame::RunToolBarList()
