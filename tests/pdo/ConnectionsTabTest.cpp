@@ -60,12 +60,9 @@ private slots:
 
     void userConnectsTwoObjectsFromTheMatrix()
     {
-        CCanOpen4Doc* doc = app->OpenDocumentFile(path.toStdString());
+        CCanOpen4Doc* doc = OpenShown();
         QVERIFY(doc != nullptr);
         CMainFrame* frame = app->GetMainFrame();
-        frame->resize(1400, 900);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
         CChildFrame* child = doc->GetFrame();
         QVERIFY(child->IsConnectionsTabEnabled());
         child->GetTabWindow()->setCurrentIndex(1);
@@ -162,12 +159,9 @@ private slots:
 
     void connectCommandConnectsThePairOnThePdoPage()
     {
-        CCanOpen4Doc* doc = app->OpenDocumentFile(path.toStdString());
+        CCanOpen4Doc* doc = OpenShown();
         QVERIFY(doc != nullptr);
         CMainFrame* frame = app->GetMainFrame();
-        frame->resize(1400, 900);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
         PdoTabView* editor = frame->GetOutputBar()->GetPdoView();
         // The Edit menu item and the PDO toolbar button.
         const std::vector<QAction*> actions = frame->ActionsFor(cmd::ID_CONNECT);
@@ -231,6 +225,16 @@ private slots:
     }
 
 private:
+    // The saved project opened in a shown main window; null when it fails.
+    CCanOpen4Doc* OpenShown()
+    {
+        CCanOpen4Doc* doc = app->OpenDocumentFile(path.toStdString());
+        CMainFrame* frame = app->GetMainFrame();
+        frame->resize(1400, 900);
+        frame->show();
+        return doc != nullptr && QTest::qWaitForWindowExposed(frame) ? doc : nullptr;
+    }
+
     static PdoSelectionKey Key(CCanPdo* pdo)
     {
         return {pdo->GetDevice()->GetNodeId(), MakePdoKey(pdo->GetCommIndex(), pdo->IsTransmitPdo() ? 1 : 0)};
