@@ -237,6 +237,9 @@ void PdoTabTplEx::ClearList()
 {
     ClearRows();
     FillList();
+    // No PDO, nothing connected: a reused pane must not keep the disabled
+    // list of the connected PDO it showed before.
+    m_list->setEnabled(true);
 }
 
 void PdoTabTplEx::FillList()

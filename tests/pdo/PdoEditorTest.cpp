@@ -111,10 +111,15 @@ private slots:
         QVERIFY(!panes[0]->List()->isEnabled());
         view->grab().save(pdoviews::ScreenshotPath("pdo-editor-connected.png"));
 
+        // Shown again from the matrix, then disconnected: the empty pane
+        // offered again (a reused one) is not shown as a connected one.
+        view->EditPair(Key(tx), Key(rx));
         QTest::mouseClick(view->GetRoot()->ConnectedBox(), Qt::LeftButton);
         QVERIFY(!tx->IsConnected());
         QVERIFY(!view->GetRoot()->ConnectedBox()->isChecked());
         QVERIFY(view->GetRoot()->CobIdEdit()->isEnabled());
+        QCOMPARE(view->GetMappingPanes().size(), size_t(3));
+        for (PdoTabTplEx* pane : view->GetMappingPanes()) QVERIFY(pane->List()->isEnabled());
     }
 
     void refusedConnectionRestoresTheMapping()
