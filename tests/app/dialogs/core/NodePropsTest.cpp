@@ -50,6 +50,17 @@ void ConnectedPair(CCanOpen3Model& model, CCanDevice*& producer, CCanDevice*& co
     consumer->RelinkPdoPartners();
 }
 
+// A network of that connected pair, log captured.
+struct ConnectedNetwork {
+    ConnectedNetwork() { ConnectedPair(model, producer, consumer); }
+    bool Built() const { return producer != nullptr && consumer != nullptr; }
+
+    LogCapture log;
+    CCanOpen3Model model;
+    CCanDevice* producer = nullptr;
+    CCanDevice* consumer = nullptr;
+};
+
 // A device placed as the diagram places it: NMT role included.
 CCanDevice* PlaceDevice(CCanOpen3Model& model, const std::string& file, int nodeId)
 {
@@ -254,12 +265,10 @@ TEST(NodeCommit, FailedImportLeavesTheDeviceAsItWas)
 
 TEST(NodeCommit, ConfirmingAConnectedDeviceNeverDuplicatesPartners)
 {
-    LogCapture log;
-    CCanOpen3Model model;
-    CCanDevice* producer = nullptr;
-    CCanDevice* consumer = nullptr;
-    ConnectedPair(model, producer, consumer);
-    ASSERT_TRUE(producer && consumer);
+    ConnectedNetwork net;
+    ASSERT_TRUE(net.Built());
+    CCanDevice* producer = net.producer;
+    CCanDevice* consumer = net.consumer;
     CCanPdo* tpdo = producer->FindPdo(0x1800, 1);
     CCanPdo* rpdo = consumer->FindPdo(0x1400, 0);
     ASSERT_TRUE(tpdo && rpdo);
@@ -274,12 +283,10 @@ TEST(NodeCommit, ConfirmingAConnectedDeviceNeverDuplicatesPartners)
 
 TEST(NodeCommit, ReimportOfAConnectedDeviceDisconnectsItsPartners)
 {
-    LogCapture log;
-    CCanOpen3Model model;
-    CCanDevice* producer = nullptr;
-    CCanDevice* consumer = nullptr;
-    ConnectedPair(model, producer, consumer);
-    ASSERT_TRUE(producer && consumer);
+    ConnectedNetwork net;
+    ASSERT_TRUE(net.Built());
+    CCanDevice* producer = net.producer;
+    CCanDevice* consumer = net.consumer;
     ASSERT_TRUE(consumer->FindPdo(0x1400, 0)->IsConnected());
 
     const NodeCommitOutcome outcome =
@@ -333,38 +340,37 @@ TEST(NodeCommit, ReimportedSlaveIsMonitoredByTheMasterAgain)
 }
 
 // After a re-import the device takes the road of a new device: the master
-// is decided without it.
-TEST(NodeCommit, ReimportedMasterManagesItsSlavesAgain)
+// is decided without it. Either way the network has one master, node 1,
+// and it watches slave 5.
+TEST(NodeCommit, ReimportSetsUpTheNmtRoleAsForANewDevice)
 {
-    LogCapture log;
-    CCanOpen3Model model;
-    CCanDevice* master = PlaceDevice(model, "TARN_PLC_M1.eds", 1);
-    CCanDevice* slave = PlaceDevice(model, "TARN_DIO16.eds", 5);
-    ASSERT_TRUE(master && slave);
-    ASSERT_EQ(ValueOf(*master, 0x1F81, 5), 7u);
+    struct Case {
+        const char* name;
+        int reimported;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"the master's PLC file from another folder", 1, CopyOfSample("TARN_PLC_M1.eds")},
+        {"a slave given a PLC file", 5, EdsFile("TARN_PLC_M1.eds")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        CCanOpen3Model model;
+        CCanDevice* master = PlaceDevice(model, "TARN_PLC_M1.eds", 1);
+        CCanDevice* slave = PlaceDevice(model, "TARN_DIO16.eds", 5);
+        ASSERT_TRUE(master && slave);
+        ASSERT_EQ(ValueOf(*master, 0x1F81, 5), 7u);
+        CCanDevice* device = c.reimported == 1 ? master : slave;
 
-    ASSERT_EQ(CommitNodeProperties(*master, {"", "001", "", "", "", CopyOfSample("TARN_PLC_M1.eds")}).result,
-              NodeCommitResult::Ok);
-    EXPECT_EQ(Masters(model), std::vector<int>{1});
-    EXPECT_EQ(ValueOf(*master, 0x1F81, 5), 7u);
-    EXPECT_EQ(ValueOf(*master, 0x1016, 5), 0x50258u);
-    EXPECT_EQ(ValueOf(*slave, 0x1017, 0), 150u);
-}
-
-TEST(NodeCommit, SlaveReimportedWithAPlcFileDoesNotMakeASecondMaster)
-{
-    LogCapture log;
-    CCanOpen3Model model;
-    CCanDevice* master = PlaceDevice(model, "TARN_PLC_M1.eds", 1);
-    CCanDevice* slave = PlaceDevice(model, "TARN_DIO16.eds", 5);
-    ASSERT_TRUE(master && slave);
-
-    ASSERT_EQ(CommitNodeProperties(*slave, {"", "005", "", "", "", EdsFile("TARN_PLC_M1.eds")}).result,
-              NodeCommitResult::Ok);
-    EXPECT_EQ(Masters(model), std::vector<int>{1});
-    // It is watched as the slave it now is.
-    EXPECT_EQ(ValueOf(*master, 0x1F81, 5), 7u);
-    EXPECT_EQ(ValueOf(*master, 0x1016, 5), 0x50258u);
+        char idText[8];
+        std::snprintf(idText, sizeof idText, "%03d", c.reimported);
+        ASSERT_EQ(CommitNodeProperties(*device, {"", idText, "", "", "", c.file}).result, NodeCommitResult::Ok);
+        EXPECT_EQ(Masters(model), std::vector<int>{1});
+        EXPECT_EQ(ValueOf(*master, 0x1F81, 5), 7u);
+        EXPECT_EQ(ValueOf(*master, 0x1016, 5), 0x50258u);
+        EXPECT_EQ(ValueOf(*slave, 0x1017, 0), 150u);
+    }
 }
 
 // Another EDS file for a connected device drops its connections: the user
@@ -376,12 +382,10 @@ TEST(NodeCommit, ReimportOfAConnectedDeviceAsksFirst)
         "device and load the new file?";
     for (int answer : {IDNO, IDYES}) {
         SCOPED_TRACE(answer == IDYES ? "yes" : "no");
-        LogCapture log;
-        CCanOpen3Model model;
-        CCanDevice* producer = nullptr;
-        CCanDevice* consumer = nullptr;
-        ConnectedPair(model, producer, consumer);
-        ASSERT_TRUE(producer && consumer);
+        ConnectedNetwork net;
+        ASSERT_TRUE(net.Built());
+        CCanDevice* producer = net.producer;
+        CCanDevice* consumer = net.consumer;
         producer->SetName("Kept");
         const std::string path = producer->GetEdsPath();
         CCanPdo* tpdo = producer->FindPdo(0x1800, 1);
@@ -411,17 +415,13 @@ TEST(NodeCommit, ReimportOfAConnectedDeviceAsksFirst)
 
 TEST(NodeCommit, NoQuestionWithoutConnectionsOrWithoutANewFile)
 {
-    LogCapture log;
-    CCanOpen3Model model;
-    CCanDevice* producer = nullptr;
-    CCanDevice* consumer = nullptr;
-    ConnectedPair(model, producer, consumer);
-    ASSERT_TRUE(producer && consumer);
-    CCanDevice* alone = AddDevice(model, "TARN_DIO16.eds", 4, nullptr);
+    ConnectedNetwork net;
+    ASSERT_TRUE(net.Built());
+    CCanDevice* alone = AddDevice(net.model, "TARN_DIO16.eds", 4, nullptr);
     ASSERT_NE(alone, nullptr);
     ScriptedMessageBox boxes;
 
-    EXPECT_EQ(CommitNodeProperties(*producer, {"P", "002", "", "", "", producer->GetEdsPath()}).result,
+    EXPECT_EQ(CommitNodeProperties(*net.producer, {"P", "002", "", "", "", net.producer->GetEdsPath()}).result,
               NodeCommitResult::Ok);
     EXPECT_EQ(CommitNodeProperties(*alone, {"", "004", "", "", "", EdsFile("TARN_AIO4.eds")}).result,
               NodeCommitResult::Ok);
