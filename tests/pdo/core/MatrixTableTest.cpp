@@ -187,8 +187,10 @@ TEST_F(Matrix, MappedOnlyDropsAPdoThatStopsBeingMapped)
     int removed = 0;
     while (pdo->RemoveMapping(1)) ++removed;
     ASSERT_GT(removed, 0);
-    for (const ViewHint hint : {HINT_PDO_CONNECTION_CHANGED, HINT_REFRESH}) {
-        matrix.OnHint(hint, hint == HINT_REFRESH ? static_cast<CObject*>(slave) : pdo);
+    for (const ViewHint hint : {HINT_PDO_CONNECTION_CHANGED, HINT_REFRESH, HINT_REBUILD_DEVICE, HINT_REBUILD_ALL}) {
+        matrix.OnHint(hint, hint == HINT_PDO_CONNECTION_CHANGED ? static_cast<CObject*>(pdo)
+                            : hint == HINT_REBUILD_ALL      ? nullptr
+                                                            : slave);
         Layout();
         QSTableCell* cell = Child(matrix.FindDeviceCell(5, true), "0x1800");
         ASSERT_NE(cell, nullptr) << static_cast<int>(hint);
