@@ -96,6 +96,7 @@ private slots:
     void connectedPdoClickRemovesWholeConnection();
     void refusedConnectionKeepsLiveNode();
     void disconnectRefreshesTheDevicesOtherLines();
+    void clickDisconnectRefreshesTheDevicesOtherLines();
     void deletedDeviceLeavesConnectedPdo();
     void edsViewShowsDeviceDictionary();
     void edsViewMouseSelectionAnnouncesDevice();
@@ -486,6 +487,36 @@ void WorkspacePanesTest::disconnectRefreshesTheDevicesOtherLines()
         if (node->child(i)->text(0).startsWith("0x1800")) connected = node->child(i);
     QVERIFY(connected != nullptr);
     QVERIFY(FindItem(connected, line) != nullptr);
+}
+
+void WorkspacePanesTest::clickDisconnectRefreshesTheDevicesOtherLines()
+{
+    BuildNetwork();
+    const DWORD outgoing = Connect({12});
+    QVERIFY(outgoing != 0);
+    // A second connection of node 5: node 1 transmits to it.
+    PdoConnectRequest request;
+    request.transmissionType = 255;
+    request.pdos = {Model().FindDevice(1)->FindPdo(0x1800, 1), Model().FindDevice(5)->FindPdo(0x1400, 0)};
+    for (CCanPdo* pdo : request.pdos) pdo->Backup();
+    QVERIFY(Model().ConnectPdos(request, 0));
+    const DWORD incoming = request.cobId;
+    // A mapping of node 5's transmit PDO changes without a message, as the
+    // process image rewrites it.
+    Model().FindDevice(5)->FindNode(0x1A00, 1)->SetValue("0x60000208");
+    ShowWorkspace(2);
+    QTreeWidgetItem* clicked = Connections()->FindCobIdItem(incoming);
+    QVERIFY(clicked != nullptr);
+    m_boxes->Answer(IDYES);
+    ClickAt(Connections(), Connections()->StateImageRect(clicked).center());
+    QCOMPARE(Connections()->FindCobIdItem(incoming), nullptr);
+    QTreeWidgetItem* node = Connections()->FindCobIdItem(outgoing);
+    QVERIFY(node != nullptr);
+    QTreeWidgetItem* connected = nullptr;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (node->child(i)->text(0).startsWith("0x1800")) connected = node->child(i);
+    QVERIFY(connected != nullptr);
+    QVERIFY(FindItem(connected, "01 - 0x6000,02 08 bit") != nullptr);
 }
 
 void WorkspacePanesTest::deletedDeviceLeavesConnectedPdo()
