@@ -244,27 +244,40 @@ void CDeviceAccessDlg::KeepCurrent(QTreeWidgetItem* item)
     m_filling = true;
     m_tree->setCurrentItem(item);
     m_filling = false;
-    // A mouse press selects the pressed item after the current one changed;
-    // the kept item is selected again once that press has been handled.
     m_keep = item;
+    if (m_refusalPending) return;
+    m_refusalPending = true;
+    // The rest waits until the click or key that tried to leave the item has
+    // been handled: a mouse press selects the pressed item after the current
+    // one changed, and a message box's own event loop shown from inside it
+    // would let the press finish only once the box is closed.
     QTimer::singleShot(0, this, [this] {
-        if (m_keep == nullptr) return;
-        m_filling = true;
-        m_tree->setCurrentItem(m_keep);
-        m_filling = false;
-        m_keep = nullptr;
-        m_value->setFocus(Qt::OtherFocusReason);
+        m_refusalPending = false;
+        if (m_keep != nullptr) {
+            m_filling = true;
+            m_tree->setCurrentItem(m_keep);
+            m_filling = false;
+            m_keep = nullptr;
+        }
+        // Shows the message and gives the edit the focus; should the text
+        // have become acceptable meanwhile, it is simply written.
+        if (CommitPending()) {
+            if (QTreeWidgetItem* current = m_tree->currentItem())
+                m_state.Select(ItemOf(current));
+            else
+                m_state.Clear();
+            ShowState();
+        }
     });
 }
 
 void CDeviceAccessDlg::OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
     if (m_filling) return;
-    if (PendingRefused()) {
-        // The tree goes back to the item being edited before the user is
-        // told, so the message and the tree agree.
+    if (m_refusalPending || PendingRefused()) {
+        // The tree stays on the item being edited; the user is told once the
+        // event that moved it has been handled.
         KeepCurrent(previous);
-        CommitPending();
         return;
     }
     CommitPending();

@@ -48,7 +48,8 @@ private:
     // when the text is refused: the message was shown, the edit keeps its
     // text and the focus, and nothing was written.
     bool CommitPending();
-    // Makes item current again while the user corrects its value.
+    // Makes item current again while the user corrects its value, then
+    // shows why the value was refused.
     void KeepCurrent(QTreeWidgetItem* item);
     void ShowState();
     void OnChange();
@@ -68,8 +69,9 @@ private:
     bool m_followLinks = true;
     bool m_filling = false;
     // The item kept current after a refused value, until the click that
-    // tried to leave it has been handled.
+    // tried to leave it has been handled and the user has been told.
     QTreeWidgetItem* m_keep = nullptr;
+    bool m_refusalPending = false;
 
     QTreeWidget* m_tree;
     QPlainTextEdit* m_description;

@@ -54,6 +54,17 @@ T* Child(const QWidget& dlg, int id)
     return dlg.findChild<T*>(QStringLiteral("ctl%1").arg(id));
 }
 
+// A message box that, like a real one, runs the event loop while it is
+// shown.
+class ModalMessageBox : public ScriptedMessageBox {
+public:
+    int Show(const std::string& text, int style) override
+    {
+        QCoreApplication::processEvents();
+        return ScriptedMessageBox::Show(text, style);
+    }
+};
+
 void Select(CDeviceAccessDlg& dlg, WORD index, WORD sub)
 {
     QTreeWidgetItem* item = dlg.FindItem(MakeObjDictKey(index, sub));
@@ -115,7 +126,7 @@ void DeviceAccessDlgTest::typedTextThatIsNoNumberIsRefused()
     const QPoint at = dlg.Tree()->visualItemRect(other).center();
     auto* edit = Child<QLineEdit>(dlg, 1096);
     {
-        ScriptedMessageBox box;
+        ModalMessageBox box;
         QTest::mouseClick(dlg.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCoreApplication::processEvents();
         QCOMPARE(box.shown.size(), size_t(1));
@@ -137,8 +148,9 @@ void DeviceAccessDlgTest::typedTextThatIsNoNumberIsRefused()
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("0x100000000"));
     {
-        ScriptedMessageBox box;
+        ModalMessageBox box;
         Select(dlg, 0x1007, 0);
+        QCoreApplication::processEvents();
         QCOMPARE(box.shown.size(), size_t(1));
     }
     QCOMPARE(dlg.Tree()->currentItem(), edited);
