@@ -64,10 +64,11 @@ std::string AppExportPorts::AskSaveFileName(const std::string& defaultExtension,
 {
     CCanOpen4App* app = CCanOpen4App::Instance();
     QWidget* parent = app != nullptr ? app->GetMainFrame() : nullptr;
-    QString chosen = GetFileDialogPort().GetSaveFileName(parent, QStringLiteral("Save As"), QString(),
-                                                         QString::fromStdString(DialogFilter(filter)));
+    // The dialog adds the extension, so it asks before replacing a file.
+    const QString chosen =
+        GetFileDialogPort().GetSaveFileNameAt(parent, QStringLiteral("Save As"), QString(),
+                                              QString::fromStdString(DialogFilter(filter)),
+                                              QString::fromStdString(defaultExtension));
     if (chosen.isEmpty()) return std::string();
-    if (QFileInfo(chosen).suffix().isEmpty() && !defaultExtension.empty())
-        chosen += QLatin1Char('.') + QString::fromStdString(defaultExtension);
     return ToFilePath(chosen);
 }

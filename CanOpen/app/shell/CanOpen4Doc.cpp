@@ -254,10 +254,11 @@ bool CCanOpen4Doc::DoSave(const std::string& path, bool replace)
     if (target.empty()) {
         QString suggested = m_path.empty() ? m_title + QStringLiteral(".dvx") : FromFilePath(m_path);
         QWidget* parent = MainFrame();
-        QString chosen = GetFileDialogPort().GetSaveFileName(parent, QStringLiteral("Save As"), suggested,
-                                                             QString::fromLatin1(kProjectFilter));
+        // The dialog adds the extension itself, so it is the one that asks
+        // before a typed name without it replaces an existing project.
+        const QString chosen = GetFileDialogPort().GetSaveFileNameAt(
+            parent, QStringLiteral("Save As"), suggested, QString::fromLatin1(kProjectFilter), QStringLiteral("dvx"));
         if (chosen.isEmpty()) return false;
-        if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".dvx");
         target = ToFilePath(chosen);
     }
     if (!OnSaveDocument(target)) return false;

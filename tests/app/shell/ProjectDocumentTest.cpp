@@ -113,6 +113,8 @@ void ProjectDocumentTest::saveWritesHeaderAndReloads()
     QVERIFY(m_app->GetMainFrame()->ExecuteCommand(cmd::ID_FILE_SAVE));
     QCOMPARE(m_dialogs->asked.size(), std::size_t(1));
     QCOMPARE(m_dialogs->asked[0].filter, QString("TARN CANopen Project (*.dvx)"));
+    // The dialog adds the extension, so it asks before replacing "cell.dvx".
+    QCOMPARE(m_dialogs->asked[0].defaultSuffix, QString("dvx"));
     QCOMPARE(QString::fromStdString(doc->GetPathName()), path + ".dvx");
     QCOMPARE(doc->GetTitle(), QString("cell.dvx"));
     QVERIFY(!doc->IsModified());

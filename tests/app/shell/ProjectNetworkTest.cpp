@@ -470,6 +470,7 @@ void ProjectNetworkTest::exportNamesItsFilesAfterTheProject()
     QVERIFY(doc->GetModel()->ExportNetwork());
     QCOMPARE(m_dialogs->asked.size(), std::size_t(1));
     QCOMPARE(m_dialogs->asked[0].filter, QString("Project files (*.dvx);;All files (*.*)"));
+    QCOMPARE(m_dialogs->asked[0].defaultSuffix, QString("dvx"));
     QVERIFY(doc->GetPathName().empty());
     for (const char* suffix : {".dvx", ".asc", ".bin"}) QVERIFY2(QFile::exists(chosen + suffix), suffix);
     CCanOpen4Doc* copy = m_app->OpenDocumentFile((chosen + ".dvx").toStdString());
