@@ -3,13 +3,18 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -79,8 +84,6 @@ CMainFrame::CMainFrame() : m_workspaces(std::make_unique<WorkspaceManager>(this)
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     addDockWidget(Qt::BottomDockWidgetArea, m_outputBar);
     addDockWidget(Qt::RightDockWidgetArea, m_workspaceBar);
-    resizeDocks({m_outputBar}, {250}, Qt::Vertical);
-    resizeDocks({m_workspaceBar}, {320}, Qt::Horizontal);
     for (QDockWidget* dock : {static_cast<QDockWidget*>(m_outputBar), static_cast<QDockWidget*>(m_workspaceBar)}) {
         connect(dock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandStates(); });
         // Cool look with every part, and the kit's own bits.
@@ -92,7 +95,12 @@ CMainFrame::CMainFrame() : m_workspaces(std::make_unique<WorkspaceManager>(this)
     BuildMenuBars();
     ShowMenu(false);
     RegisterCommands();
-    RestoreLayout();
+    if (!RestoreLayout()) {
+        // A first start: the window fills the screen even where no window
+        // manager maximises it, and the panes take their sizes once shown.
+        m_firstStartLayout = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    }
     UpdateFrameTitle();
     UpdateCommandStates();
 }
@@ -607,6 +615,27 @@ bool CMainFrame::RestoreLayout()
         ApplyDockLook(dock);
     ApplyToolBarOptions();
     return true;
+}
+
+void CMainFrame::ApplyFirstStartDocks()
+{
+    // Wide enough for the workspace's three tabs in the user's font, too.
+    const QTabBar* tabs = m_workspaceBar->GetTabWindow()->tabBar();
+    const int allTabs = tabs->sizeHint().width() + m_workspaceBar->width() - tabs->width();
+    const int workspaceWidth = std::max(kWorkspacePaneWidth, allTabs);
+    resizeDocks({m_workspaceBar}, {workspaceWidth}, Qt::Horizontal);
+    resizeDocks({m_outputBar}, {kOutputPaneHeight}, Qt::Vertical);
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_firstStartLayout) return;
+    m_firstStartLayout = false;
+    // Dock sizes only hold once the window has its size; a window manager
+    // may still maximise it after this, so they are given once more then.
+    ApplyFirstStartDocks();
+    QTimer::singleShot(0, this, [this] { ApplyFirstStartDocks(); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

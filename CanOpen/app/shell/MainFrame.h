@@ -91,8 +91,13 @@ public:
 
     WorkspaceManager& GetWorkspaceManager() { return *m_workspaces; }
 
+    // The panes' sizes on a first start, before any saved layout.
+    static constexpr int kWorkspacePaneWidth = 320;
+    static constexpr int kOutputPaneHeight = 250;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -118,6 +123,7 @@ private:
     // Shows a docking pane's look bits: gripper as its title bar, close and
     // expand buttons as closable and floatable.
     void ApplyDockLook(QDockWidget* dock);
+    void ApplyFirstStartDocks();
 
     QMdiArea* m_mdiArea;
     ProjectWorkspaceWnd* m_workspaceBar;
@@ -134,4 +140,6 @@ private:
     bool m_optimizedRedraw = false;
     QPointer<CChildFrame> m_activeChild;
     std::unique_ptr<WorkspaceManager> m_workspaces;
+    // No saved layout: the panes get their first-start sizes when shown.
+    bool m_firstStartLayout = false;
 };
