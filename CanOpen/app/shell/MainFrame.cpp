@@ -341,6 +341,7 @@ void CMainFrame::CreateToolBars()
         bar->setObjectName(QStringLiteral("ToolBar%1").arg(def.id, 4, 16, QLatin1Char('0')));
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         bar->installEventFilter(this);
+        connect(bar, &QToolBar::orientationChanged, this, [this, bar] { ApplyToolBarSize(bar); });
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolBars[def.id] = bar;
         // Cool borders and gripper.
@@ -421,7 +422,19 @@ void CMainFrame::ApplyToolBarOptions()
         const bool flat = m_toolBarOptions.coolLook && (ex & coollook::CBRS_EX_COOLBORDERS) != 0;
         for (QToolButton* button : bar->findChildren<QToolButton*>()) button->setAutoRaise(flat);
         bar->setMovable((ex & coollook::CBRS_EX_GRIPPER) != 0);
+        ApplyToolBarSize(bar);
     }
+}
+
+void CMainFrame::ApplyToolBarSize(QToolBar* bar)
+{
+    const coollook::BarStyle* look = GetBarStyle(bar);
+    const bool fixed = look != nullptr && (look->style & coollook::CBRS_SIZE_FIXED) != 0;
+    // A toolbar of fixed size keeps every button in view however little room
+    // its dock leaves; one of dynamic size gives way and folds the rest
+    // behind its extension button.
+    const QSize wanted = fixed ? bar->sizeHint() : QSize(0, 0);
+    if (bar->minimumSize() != wanted) bar->setMinimumSize(wanted);
 }
 
 const coollook::BarStyle* CMainFrame::GetBarStyle(const QWidget* bar) const
@@ -467,6 +480,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && !m_toolBarOptions.toolTips && qobject_cast<QToolBar*>(watched) != nullptr)
         return true;
+    // New buttons or another button size: a fixed toolbar takes its new size.
+    if (event->type() == QEvent::LayoutRequest)
+        if (auto* bar = qobject_cast<QToolBar*>(watched)) ApplyToolBarSize(bar);
     return QMainWindow::eventFilter(watched, event);
 }
 

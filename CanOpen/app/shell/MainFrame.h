@@ -117,6 +117,8 @@ private:
     void RunCustomize();
     void ToggleDock(QDockWidget* dock);
     void ApplyToolBarOptions();
+    // A toolbar's fixed or dynamic size from its style.
+    void ApplyToolBarSize(QToolBar* bar);
     void ApplyTabIcons();
     // "&Extended Styles...": the styles dialog over every bar.
     void OnExtendedStyles();
