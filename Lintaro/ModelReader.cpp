@@ -300,17 +300,32 @@ int CModel::AssignParamData(std::string line, CParameter* param)
     bool range = false;
 
     // "<type word> <default> <min>-<max>"; a list of allowed values gives
-    // only its first number, as the minimum.
+    // its first number as the minimum, and the whole list is kept so that
+    // the dialog takes nothing else.
     std::size_t pos = 0;
     lintaro::SkipBlanks(line, pos);
     const std::size_t wordStart = pos;
     while (pos < line.size() && !lintaro::IsBlank(line[pos])) ++pos;
     const std::string word = line.substr(wordStart, pos - wordStart);
-    if (!word.empty() && lintaro::ScanInt(line, pos, def) && lintaro::ScanInt(line, pos, min) && pos < line.size() &&
-        line[pos] == '-') {
-        ++pos;
-        range = lintaro::ScanInt(line, pos, max);
+    std::vector<int> allowed;
+    if (!word.empty() && lintaro::ScanInt(line, pos, def) && lintaro::ScanInt(line, pos, min)) {
+        std::size_t at = pos;
+        lintaro::SkipBlanks(line, at);
+        if (pos < line.size() && line[pos] == '-') {
+            ++pos;
+            range = lintaro::ScanInt(line, pos, max);
+        } else if (at < line.size() && line[at] == ',') {
+            allowed.push_back(min);
+            int value = 0;
+            while (at < line.size() && line[at] == ',') {
+                ++at;
+                if (!lintaro::ScanInt(line, at, value)) break;
+                allowed.push_back(value);
+                lintaro::SkipBlanks(line, at);
+            }
+        }
     }
+    param->SetAllowedValues(allowed);
 
     // Bit(3) or BitArea(4-7).
     const std::size_t open = word.find('(');

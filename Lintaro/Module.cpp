@@ -48,6 +48,24 @@ BitField FieldOf(const CParameter& p)
 
 }  // namespace
 
+ParamValueRange TypeRangeOf(const CParameter& param)
+{
+    switch (param.GetType()) {
+    case MOD_BIT:
+    case MOD_BITAREA: {
+        const BitField field = FieldOf(param);
+        return {0, static_cast<std::int64_t>(field.mask >> field.shift)};
+    }
+    case MOD_SIGNED8: return {-128, 127};
+    case MOD_SIGNED16: return {-32768, 32767};
+    case MOD_SIGNED32: return {INT32_MIN, INT32_MAX};
+    case MOD_UNSIGNED8: return {0, 0xFF};
+    case MOD_UNSIGNED16: return {0, 0xFFFF};
+    case MOD_UNSIGNED32: return {0, 0xFFFFFFFF};
+    }
+    return {};
+}
+
 CModule::CModule(CModel* owner) : owner(owner) {}
 CModule::~CModule() = default;
 

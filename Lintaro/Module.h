@@ -13,6 +13,15 @@ class CModel;
 class CParameter;
 class CParamText;
 
+// The lowest and highest value a parameter's type and bit field can hold:
+// 0 to 1 for a Bit, the field's width for a BitArea, the type's width
+// otherwise (signed types as signed values).
+struct ParamValueRange {
+    std::int64_t min = 0;
+    std::int64_t max = 0;
+};
+ParamValueRange TypeRangeOf(const CParameter& param);
+
 class CModule {
 public:
     // Reference number -> byte offset * 65536 + definition id.

@@ -8,6 +8,24 @@
 #include "Module.h"
 #include "ParamText.h"
 
+namespace {
+
+// Whether the bytes can hold value: anything else would be cut when written.
+bool FitsType(const CParameter& param, std::uint32_t value)
+{
+    const std::int64_t number = param.IsUnsignedType() ? static_cast<std::int64_t>(value)
+                                                       : static_cast<std::int64_t>(static_cast<std::int32_t>(value));
+    const ParamValueRange fits = TypeRangeOf(param);
+    return number >= fits.min && number <= fits.max;
+}
+
+std::string LimitMessage(const CParameter& param)
+{
+    return lintaro::FormatText("Value for pafameter \"%s\" excided parameter limits", param.GetName());
+}
+
+}  // namespace
+
 ModuleParamEditor::ModuleParamEditor(CModule& module) : module_(module)
 {
     rowCount_ = static_cast<int>(module.GetRefTable().GetCount());
@@ -65,6 +83,12 @@ std::string ModuleParamEditor::FormatValue(MOD_DATA_TYPE type, int value)
 
 bool ModuleParamEditor::WithinLimits(const CParameter& param, std::uint32_t value)
 {
+    if (!FitsType(param, value)) return false;
+    const std::vector<int>& allowed = param.GetAllowedValues();
+    if (!allowed.empty() && std::none_of(allowed.begin(), allowed.end(), [&](int a) {
+            return static_cast<std::uint32_t>(a) == value;
+        }))
+        return false;
     if (!param.HasLimits()) return true;
     if (param.IsUnsignedType()) {
         const auto max = static_cast<std::uint32_t>(param.GetMax());
@@ -94,12 +118,18 @@ bool ModuleParamEditor::Apply(const std::vector<std::string>& cellTexts, std::st
                 if (text == cell) value = static_cast<int>(index);
                 return true;
             });
+            // A text whose index the field cannot hold is refused like a
+            // typed value, rather than cut when written.
+            if (!FitsType(*param, static_cast<std::uint32_t>(value))) {
+                message = LimitMessage(*param);
+                return false;
+            }
             values[i] = value;
             continue;
         }
         const DWORD number = ParseNumber(cell);
         if (!WithinLimits(*param, number)) {
-            message = lintaro::FormatText("Value for pafameter \"%s\" excided parameter limits", param->GetName());
+            message = LimitMessage(*param);
             return false;
         }
         values[i] = static_cast<int>(number);

@@ -34,15 +34,16 @@ public:
     const std::vector<ModuleParamRow>& GetRows() const { return rows_; }
 
     // Takes the value cell texts, one per row of GetRows (a chosen text for a
-    // list row). When a typed value lies outside its parameter's limits,
-    // message holds the text to show, nothing changes and the result is
-    // false. Otherwise every row's value is written at its own reference.
+    // list row). When a value lies outside its parameter's limits, message
+    // holds the text to show, nothing changes and the result is false.
+    // Otherwise every row's value is written at its own reference.
     bool Apply(const std::vector<std::string>& cellTexts, std::string& message);
 
     // "%u" or "%i" of the bits the type uses.
     static std::string FormatValue(MOD_DATA_TYPE type, int value);
-    // The limit check of a typed value; always true when the file gave no
-    // range. Unsigned types compare unsigned.
+    // The limit check of a value: it must fit the type and bit field, be one
+    // of the file's allowed values when it lists them, and lie within the
+    // file's range when it gives one. Unsigned types compare unsigned.
     static bool WithinLimits(const CParameter& param, std::uint32_t value);
 
 private:

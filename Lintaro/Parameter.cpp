@@ -1,5 +1,7 @@
 #include "Parameter.h"
 
+#include <utility>
+
 CParameter::CParameter() = default;
 CParameter::~CParameter() = default;
 
@@ -32,6 +34,8 @@ int CParameter::GetBitFrom() const { return bitFrom_; }
 int CParameter::GetBitTo() const { return bitTo_; }
 void CParameter::SetHasLimits(bool hasLimits) { hasLimits_ = hasLimits; }
 bool CParameter::HasLimits() const { return hasLimits_; }
+void CParameter::SetAllowedValues(std::vector<int> values) { allowed_ = std::move(values); }
+const std::vector<int>& CParameter::GetAllowedValues() const { return allowed_; }
 
 bool CParameter::IsUnsignedType() const
 {

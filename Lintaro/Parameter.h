@@ -2,6 +2,7 @@
 // One user parameter definition of a module description file: its number,
 // name, value type, default, limits, bit field and text list.
 #include <string>
+#include <vector>
 
 #include "LintaroApi.h"
 
@@ -46,6 +47,11 @@ public:
     void SetHasLimits(bool hasLimits);
     bool HasLimits() const;
 
+    // The values a list such as "1,2,4,8" in the type line allows; empty
+    // when the line gives no such list.
+    void SetAllowedValues(std::vector<int> values);
+    const std::vector<int>& GetAllowedValues() const;
+
     // Unsigned types (bit fields included) compare their limits unsigned.
     bool IsUnsignedType() const;
 
@@ -61,4 +67,5 @@ private:
     int bitFrom_ = -1;
     int bitTo_ = -1;
     bool hasLimits_ = false;
+    std::vector<int> allowed_;
 };

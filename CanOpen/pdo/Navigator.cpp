@@ -133,9 +133,16 @@ void CNavigator::Fit(QSize overview)
 void CNavigator::Tick()
 {
     const bool inside = frameGeometry().contains(QCursor::pos());
-    if (inside == m_hovered) return;
+    const bool entered = inside && !m_hovered;
     m_hovered = inside;
-    m_fader.SetAlpha(inside ? kHoverAlpha : ConfiguredAlpha());
+    // Outside, the setting is read anew on every tick: a transparency
+    // changed on the settings page shows without the mouse passing over.
+    if (entered) {
+        m_fader.SetAlpha(kHoverAlpha);
+    } else if (!inside) {
+        const int alpha = ConfiguredAlpha();
+        if (qRound(windowOpacity() * 255) != alpha) m_fader.SetAlpha(alpha);
+    }
 }
 
 void CNavigator::showEvent(QShowEvent* event)

@@ -143,6 +143,13 @@ void PdoTabRoot::OnPdoConnectionChanged(int state, CCanPdo* pdo)
     WriteControls();
 }
 
+bool PdoTabRoot::ConnectAsBox()
+{
+    m_connected->setChecked(true);
+    OnConnectedClicked();
+    return m_state.connected != 0;
+}
+
 void PdoTabRoot::OnConnectedClicked()
 {
     ReadControls();

@@ -22,6 +22,9 @@ public:
     void ShowConnectedBox(bool hide);
     void FillRequest(PdoConnectRequest& request);
     void OnPdoConnectionChanged(int state, CCanPdo* pdo) override;
+    // Ticks "Connected" for the user: the same connection, checks and
+    // messages; true when the set is connected afterwards.
+    bool ConnectAsBox();
 
     const RootPaneState& GetState() const { return m_state; }
     QLineEdit* CobIdEdit() const { return m_cob; }

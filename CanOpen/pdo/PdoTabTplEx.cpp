@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTableWidget>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "AppResources.h"
@@ -34,6 +36,20 @@ QRect Dlu(int x, int y, int w, int h)
 {
     return QRect(VirtualDialog::DluX(x), VirtualDialog::DluY(y), VirtualDialog::DluX(w), VirtualDialog::DluY(h));
 }
+
+// The in-place editor: tells its pane when its list closes, whether an item
+// was chosen or not.
+class InPlaceCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onPopupHidden;
+
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (onPopupHidden) onPopupHidden();
+    }
+};
 
 // The image of a mapped row: a small object block.
 QIcon MappedIcon(bool readOnly)
@@ -95,7 +111,19 @@ PdoTabTplEx::PdoTabTplEx(int number, PdoTabView* view, QWidget* parent, const Pd
     m_list->setColumnWidth(1, m_unit - 17);
     m_list->setColumnWidth(2, bitColumn + grow);
 
-    m_inplace = new QComboBox(m_list->viewport());
+    auto* inplace = new InPlaceCombo(m_list->viewport());
+    // A choice commits right after the list closes; a list closed without
+    // one leaves the cell as it was and must not stay over it.
+    inplace->onPopupHidden = [this] {
+        const int serial = m_editSerial;
+        QTimer::singleShot(0, this, [this, serial] {
+            if (serial != m_editSerial || m_editRow < 0) return;
+            m_inplace->hide();
+            m_editRow = m_editColumn = -1;
+            m_list->clearSelection();
+        });
+    };
+    m_inplace = inplace;
     m_inplace->hide();
     connect(m_inplace, &QComboBox::activated, this, [this](int item) { CommitInPlace(item); });
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int column) { EditCell(row, column); });
@@ -174,15 +202,14 @@ void PdoTabTplEx::FillDeviceCombo(int nodeId)
     m_filling = true;
     m_deviceCombo->clear();
     m_deviceCombo->addItem(QString(), 0);
-    std::map<std::string, int> items;
-    for (CCanDevice* device : View()->OfferedDevices()) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%d ", device->GetNodeId());
-        items.emplace(prefix + ToDisplayText(device->GetProductName()).toStdString(), device->GetNodeId());
-    }
+    // By node id: as text, node 10 would come before node 2.
+    std::map<int, QString> items;
+    for (CCanDevice* device : View()->OfferedDevices())
+        items.emplace(device->GetNodeId(),
+                      QStringLiteral("%1 %2").arg(device->GetNodeId()).arg(ToDisplayText(device->GetProductName())));
     int selected = 0;
-    for (const auto& [text, id] : items) {
-        m_deviceCombo->addItem(QString::fromStdString(text), id);
+    for (const auto& [id, text] : items) {
+        m_deviceCombo->addItem(text, id);
         if (static_cast<WORD>(id) == static_cast<WORD>(nodeId) && nodeId != 0) selected = m_deviceCombo->count() - 1;
     }
     m_deviceCombo->setCurrentIndex(selected);
@@ -217,6 +244,9 @@ void PdoTabTplEx::ClearList()
 {
     ClearRows();
     FillList();
+    // No PDO, nothing connected: a reused pane must not keep the disabled
+    // list of the connected PDO it showed before.
+    m_list->setEnabled(true);
 }
 
 void PdoTabTplEx::FillList()
@@ -264,7 +294,9 @@ void PdoTabTplEx::OnDeviceChosen(int item)
         return;
     }
     // The trailing empty pane got a device: the view offers the next one.
-    const bool wasTrailing = m_record.pdoKey == 0 && m_pdoCombo->count() <= 1;
+    // Only a pane without a device has an empty PDO list: one whose device
+    // has no PDO of this direction still holds the empty item.
+    const bool wasTrailing = m_record.pdoKey == 0 && m_pdoCombo->count() == 0;
     if (wasTrailing) View()->AddPane(this);
     if (nodeId != m_record.nodeId) Load({nodeId, 0}, false);
     View()->UpdateRoot();
@@ -312,6 +344,7 @@ void PdoTabTplEx::EditCell(int row, int column)
         if (current >= 0) m_inplace->setCurrentIndex(current);
     }
     if (m_inplace->count() == 0) return;
+    ++m_editSerial;
     m_editRow = row;
     m_editColumn = column;
     const QRect cell = m_list->visualItemRect(m_list->item(row, column));
@@ -374,4 +407,16 @@ void PdoTabTplEx::CommitInPlace(int item)
 BOOL PdoTabTplEx::ApplyMapping(bool backup)
 {
     return ::ApplyMapping(GetSelectedDevice(), GetSelectedPdo(), m_rows, backup);
+}
+
+int PdoTabTplEx::MovedReadOnlyEntry() const
+{
+    const CCanDevice* device = GetSelectedDevice();
+    const CCanPdo* pdo = GetSelectedPdo();
+    return device != nullptr && pdo != nullptr ? ::MovedReadOnlyEntry(*device, *pdo, m_rows) : 0;
+}
+
+void PdoTabTplEx::ReloadMapping()
+{
+    if (CCanPdo* pdo = GetSelectedPdo()) OnPdoConnectionChanged(pdo->IsConnected() ? 1 : 0, pdo);
 }

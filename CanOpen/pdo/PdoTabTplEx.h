@@ -31,8 +31,13 @@ public:
     CCanDevice* GetSelectedDevice() const;
     CCanPdo* GetSelectedPdo() const;
     bool IsTxPane() const { return m_number == 0; }
-    // Writes the mapping list into the PDO; backup first when asked.
+    // Writes the mapping list into the PDO; backup first when asked. FALSE,
+    // with nothing written, when a read-only entry would have to move.
     BOOL ApplyMapping(bool backup = true);
+    // The read-only mapping entry the list would move, 0 when none.
+    int MovedReadOnlyEntry() const;
+    // Shows the PDO's mapping as the dictionary holds it, dropping edits.
+    void ReloadMapping();
     void OnPdoConnectionChanged(int state, CCanPdo* pdo) override;
     // The offered devices changed: refill the device list; a pane whose
     // device left the set is reset.
@@ -67,6 +72,9 @@ private:
     int m_unit = 0;
     int m_editRow = -1;
     int m_editColumn = -1;
+    // Counts the in-place edits started, so a list closed on one cell never
+    // hides the editor of the next.
+    int m_editSerial = 0;
     QComboBox* m_inplace;
     CommObjects m_comm;
     std::vector<MappingRow> m_rows;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "CanDevice.h"
@@ -10,6 +11,7 @@
 #include "CanOpen4App.h"
 #include "CanOpen4Doc.h"
 #include "CanPdo.h"
+#include "MessageBox.h"
 #include "PdoEditorCore.h"
 #include "PdoTabRoot.h"
 #include "PdoTabTplEx.h"
@@ -21,6 +23,14 @@ struct Building {
     ~Building() { --depth; }
     int& depth;
 };
+
+// The first read-only mapping entry of a PDO, 0 when none.
+int FirstReadOnlyEntry(const CCanPdo& pdo)
+{
+    for (int i = 1; i <= PdoTabTplEx::kRows; ++i)
+        if (pdo.GetMappingEntry(static_cast<WORD>(i)) != nullptr && pdo.IsMappingEntryReadOnly(i)) return i;
+    return 0;
+}
 }  // namespace
 
 PdoTabView::PdoTabView(QWidget* parent) : QScrollArea(parent)
@@ -71,6 +81,14 @@ std::vector<PdoTabTplEx*> PdoTabView::GetMappingPanes() const
 // ---------------------------------------------------------------- messages
 
 std::intptr_t PdoTabView::OnAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    const std::intptr_t result = HandleAppMessage(msg, wParam, lParam);
+    if (msg == WM_RESET_PANES || msg == WM_DEVICE_ADDED || msg == WM_DEVICE_REMOVED || msg == WM_PDO_CONNECTION_CHANGED)
+        emit pageChanged();
+    return result;
+}
+
+std::intptr_t PdoTabView::HandleAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (msg) {
     case WM_RESET_PANES:
@@ -166,6 +184,7 @@ void PdoTabView::RemovePane(PdoTabTplEx* pane)
     m_panes.erase(it);
     HidePane(pane);
     LayoutRow();
+    emit pageChanged();
 }
 
 void PdoTabView::AddPane(PdoTabTplEx*)
@@ -203,15 +222,41 @@ void PdoTabView::RemoveFirstEmptyReceivePane()
 void PdoTabView::LayoutRow()
 {
     int x = 0;
-    int height = 0;
     for (size_t i = 0; i < m_panes.size(); ++i) {
         VirtualDialog* pane = m_panes[i];
         pane->setGeometry(x, 0, pane->GetRecordedWidth(), pane->GetRecordedHeight());
         if (i > 0) static_cast<PdoTabTplEx*>(pane)->SetNumber(static_cast<int>(i) - 1);
         x += pane->GetRecordedWidth();
+    }
+    UpdateScrollSizes();
+}
+
+void PdoTabView::UpdateScrollSizes()
+{
+    int width = 0;
+    int height = 0;
+    for (const VirtualDialog* pane : m_panes) {
+        width += pane->GetRecordedWidth();
         height = std::max(height, pane->GetRecordedHeight());
     }
-    m_row->resize(std::max(x, viewport()->width()), std::max(height, viewport()->height()));
+    // The client area is what is left beside the scroll bars the content
+    // needs; a bar in one direction can make the other one needed too.
+    const QSize full = maximumViewportSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool across = width > full.width();
+    bool down = height > full.height();
+    if (across && !down) down = height > full.height() - bar;
+    if (down && !across) across = width > full.width() - bar;
+    const int clientWidth = full.width() - (down ? bar : 0);
+    const int clientHeight = full.height() - (across ? bar : 0);
+    // The row fills the client area, so a grown view has no unpainted band.
+    m_row->resize(std::max(width, clientWidth), std::max(height, clientHeight));
+}
+
+void PdoTabView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    UpdateScrollSizes();
 }
 
 // ---------------------------------------------------------------- selection
@@ -220,18 +265,43 @@ std::vector<PdoSelectionKey> PdoTabView::CollectSelection(bool write)
 {
     std::vector<PdoSelectionKey> records;
     const std::vector<PdoTabTplEx*> panes = GetMappingPanes();
+    std::set<CCanPdo*> backedUp;
     if (write) {
+        // A list that would move a read-only entry cannot be written: the
+        // user is told, the pane shows what its PDO really maps, and nothing
+        // of the set is written, so nothing is connected on a mapping the
+        // user did not see.
+        for (PdoTabTplEx* pane : panes)
+            if (const int entry = pane->MovedReadOnlyEntry(); entry != 0) {
+                RefuseMapping(pane, entry);
+                return {};
+            }
         // Every PDO is backed up once, before any pane writes, so a refused
         // connection goes back to the state before the edit.
-        std::set<CCanPdo*> backedUp;
         for (PdoTabTplEx* pane : panes)
             if (CCanPdo* pdo = pane->GetSelectedPdo(); pdo != nullptr && backedUp.insert(pdo).second) pdo->Backup();
     }
     for (PdoTabTplEx* pane : panes) {
-        if (write) pane->ApplyMapping(false);
+        // Refused only when a network variable's entry could not be made
+        // after all and a read-only entry would then move.
+        if (write && pane->GetSelectedPdo() != nullptr && !pane->ApplyMapping(false)) {
+            for (CCanPdo* pdo : backedUp) pdo->Restore();
+            for (PdoTabTplEx* other : panes) other->ReloadMapping();
+            RefuseMapping(pane, FirstReadOnlyEntry(*pane->GetSelectedPdo()));
+            return {};
+        }
         if (pane->GetSelectedPdo() != nullptr || pane->IsTxPane()) records.push_back(pane->GetRecord());
     }
     return records;
+}
+
+void PdoTabView::RefuseMapping(PdoTabTplEx* pane, int entry)
+{
+    CCanPdo* pdo = pane->GetSelectedPdo();
+    if (pdo == nullptr) return;
+    const std::string text = ReadOnlyMoveMessage(entry, *pdo);
+    pane->ReloadMapping();
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::vector<CCanPdo*> PdoTabView::Resolve(const std::vector<PdoSelectionKey>& records) const
@@ -277,6 +347,7 @@ void PdoTabView::ManageTrailingPane()
         RemoveFirstEmptyReceivePane();
     else if (FirstEmptyReceivePane() == nullptr)
         AppendPane(GetMappingPane({}));
+    emit pageChanged();
 }
 
 int PdoTabView::EditPair(const PdoSelectionKey& tx, const PdoSelectionKey& rx)
@@ -298,6 +369,28 @@ void PdoTabView::UpdateRoot()
 {
     if (m_building > 0) return;
     ManageTrailingPane();
+}
+
+bool PdoTabView::CanConnectShown() const
+{
+    if (GetModel() == nullptr || m_root == nullptr || !m_root->GetState().connectedShown) return false;
+    bool transmit = false;
+    bool receive = false;
+    for (const PdoTabTplEx* pane : GetMappingPanes()) {
+        const CCanPdo* pdo = pane->GetSelectedPdo();
+        if (pdo == nullptr) continue;
+        if (pdo->IsConnected()) return false;
+        (pane->IsTxPane() ? transmit : receive) = true;
+    }
+    return transmit && receive;
+}
+
+std::intptr_t PdoTabView::ConnectCommand()
+{
+    if (!CanConnectShown()) return 0;
+    const bool connected = m_root->ConnectAsBox();
+    emit pageChanged();
+    return connected ? 1 : 0;
 }
 
 std::intptr_t PdoTabView::ConnectMessage(int connect, int match)

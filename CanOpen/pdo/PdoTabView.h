@@ -46,14 +46,32 @@ public:
     std::intptr_t Reevaluate();
     void UpdateRoot();
 
+    // The "Connect" command: enabled while the page shows a transmit PDO and
+    // at least one receive PDO, none of them connected; it connects them as
+    // ticking "Connected" does. Nonzero when the set was connected.
+    bool CanConnectShown() const;
+    std::intptr_t ConnectCommand();
+
     PdoTabRoot* GetRoot() const { return m_root; }
     // The shown mapping panes, left to right.
     std::vector<PdoTabTplEx*> GetMappingPanes() const;
     size_t GetHiddenPaneCount() const { return m_hidden.size(); }
 
+signals:
+    // The shown set or its connection changed: commands that depend on the
+    // page update their state.
+    void pageChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    std::intptr_t HandleAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam);
     void ShowSelection(const std::vector<PdoSelectionKey>& records, bool recreate);
     std::vector<PdoSelectionKey> CollectSelection(bool write);
+    // Tells the user that pane's list would move its read-only mapping
+    // entry and shows the pane's PDO as it is.
+    void RefuseMapping(PdoTabTplEx* pane, int entry);
     std::vector<CCanPdo*> Resolve(const std::vector<PdoSelectionKey>& records) const;
     void FillRoot(const std::vector<PdoSelectionKey>& records);
     void ManageTrailingPane();
@@ -64,6 +82,7 @@ private:
     PdoTabTplEx* FirstEmptyReceivePane() const;
     void RemoveFirstEmptyReceivePane();
     void LayoutRow();
+    void UpdateScrollSizes();
     void DevicesChanged();
     void MarkModified();
 

@@ -132,11 +132,29 @@ void DiagramLink::OnPortConnected(DiagramPort* port)
     Route();
 }
 
+namespace {
+
+// Whether a link among component and its descendants ends at port.
+bool LinkUses(const DiagramComponent& component, const DiagramPort* port)
+{
+    if (const auto* link = dynamic_cast<const DiagramLink*>(&component))
+        if (link->GetTailPort() == port || link->GetHeadPort() == port) return true;
+    for (const auto& child : component.Children())
+        if (LinkUses(*child, port)) return true;
+    return false;
+}
+
+}  // namespace
+
 void DiagramLink::Disconnect()
 {
-    if (tail_) tail_->SetUnconnected(true);
-    if (head_) head_->SetUnconnected(true);
+    DiagramPort* const ends[] = {tail_, head_};
     tail_ = head_ = nullptr;
+    // A group's port serves the links of all its members: it stays
+    // connected while another link of the diagram still ends there.
+    DiagramModel* model = GetDiagramModel();
+    for (DiagramPort* port : ends)
+        if (port != nullptr) port->SetUnconnected(model == nullptr || !LinkUses(*model, port));
 }
 
 bool DiagramLink::Route()

@@ -403,6 +403,9 @@ bool DiagramLink::ResolvePorts(const DiagramModel& model)
     if (!resolve(tailRef_, tail) || !resolve(headRef_, head)) return false;
     tail_ = tail;
     head_ = head;
+    // A port a link ends at is connected, whatever an older file said of it.
+    for (DiagramPort* port : {tail_, head_})
+        if (port != nullptr) port->SetUnconnected(false);
     return true;
 }
 

@@ -111,21 +111,106 @@ TEST(ParamEditor, LimitsFollowTheType)
     {
         ModuleParamEditor editor(*module);
         // Unsigned limits compare unsigned: 4000000000 lies within 1-0xFFFFFFFE.
-        ASSERT_TRUE(editor.Apply({"4000000000", "200", "one"}, message)) << message;
-        EXPECT_EQ(module->GetBytes(), (Bytes{0xEE, 0x6B, 0x28, 0x00, 200, 0, 0, 1}));
+        ASSERT_TRUE(editor.Apply({"4000000000", "8", "one"}, message)) << message;
+        EXPECT_EQ(module->GetBytes(), (Bytes{0xEE, 0x6B, 0x28, 0x00, 8, 0, 0, 1}));
     }
     {
         ModuleParamEditor editor(*module);
-        EXPECT_FALSE(editor.Apply({"0xFFFFFFFF", "0", "one"}, message));
+        EXPECT_FALSE(editor.Apply({"0xFFFFFFFF", "2", "one"}, message));
         EXPECT_EQ(message, "Value for pafameter \"Wide\" excided parameter limits");
-        EXPECT_FALSE(editor.Apply({"0", "0", "one"}, message));
+        EXPECT_FALSE(editor.Apply({"0", "2", "one"}, message));
+    }
+    // The allowed values of the list and nothing else, each as any number
+    // syntax of the file gives it.
+    for (const char* refused : {"200", "3", "0", "-1", "300", "0x100"}) {
+        ModuleParamEditor editor(*module);
+        const Bytes before = module->GetBytes();
+        EXPECT_FALSE(editor.Apply({"5", refused, "one"}, message)) << refused;
+        EXPECT_EQ(message, "Value for pafameter \"Free\" excided parameter limits") << refused;
+        EXPECT_EQ(module->GetBytes(), before) << refused;
+    }
+    {
+        ModuleParamEditor editor(*module);
+        ASSERT_TRUE(editor.Apply({"5", "0x4", "one"}, message)) << message;
+        EXPECT_EQ(module->GetBytes()[4], 4);
     }
     {
         // Of two equal texts the one met last when the list is walked wins.
         ModuleParamEditor editor(*module);
-        ASSERT_TRUE(editor.Apply({"5", "7", "same"}, message));
+        ASSERT_TRUE(editor.Apply({"5", "1", "same"}, message));
         EXPECT_EQ(module->GetBytes()[7], 17);
     }
+}
+
+TEST(ParamEditor, ValuesBeyondTheTypeOrFieldAreRefusedWithoutARange)
+{
+    // No "min-max" in any type line: only the type and the bit field bound
+    // what a value may be, since the bytes would cut anything more.
+    TempGsd file(
+        "ExtUserPrmData=2 \"U8\"\nUnsigned8 0\nEndExtUserPrmData\n"
+        "ExtUserPrmData=3 \"S8\"\nSigned8 0\nEndExtUserPrmData\n"
+        "ExtUserPrmData=4 \"U16\"\nUnsigned16 0\nEndExtUserPrmData\n"
+        "ExtUserPrmData=5 \"S16\"\nSigned16 0\nEndExtUserPrmData\n"
+        "ExtUserPrmData=6 \"Flag\"\nBit(2) 0\nEndExtUserPrmData\n"
+        "ExtUserPrmData=7 \"Area\"\nBitArea(4-6) 0\nEndExtUserPrmData\n"
+        "ExtUserPrmData=8 \"S32\"\nSigned32 0\nEndExtUserPrmData\n"
+        "Module=\"M\" 1\nExt_Module_Prm_Data_Len=12\n"
+        "Ext_User_Prm_Data_Ref(0)=2\nExt_User_Prm_Data_Ref(0)=2\nExt_User_Prm_Data_Ref(1)=3\n"
+        "Ext_User_Prm_Data_Ref(2)=4\nExt_User_Prm_Data_Ref(4)=5\nExt_User_Prm_Data_Ref(6)=6\n"
+        "Ext_User_Prm_Data_Ref(6)=7\nExt_User_Prm_Data_Ref(7)=8\nEndModule\n");
+    TestModel model(file.Path());
+    CModule* module = model.Module("M");
+    ASSERT_NE(module, nullptr);
+    const std::vector<std::string> fit = {"255", "-128", "65535", "-32768", "1", "7", "-2147483648"};
+    {
+        ModuleParamEditor editor(*module);
+        std::string message;
+        ASSERT_TRUE(editor.Apply(fit, message)) << message;
+        EXPECT_EQ(module->GetBytes(),
+                  (Bytes{0xFF, 0x80, 0xFF, 0xFF, 0x80, 0x00, 0x74, 0x80, 0x00, 0x00, 0x00, 0x00}));
+    }
+    const struct {
+        std::size_t row;
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {0, "256", "U8"},      {0, "300", "U8"},      {0, "-1", "U8"},       {1, "128", "S8"},
+        {1, "-129", "S8"},     {1, "0xFF", "S8"},     {2, "65536", "U16"},   {3, "32768", "S16"},
+        {3, "-32769", "S16"},  {4, "2", "Flag"},      {5, "8", "Area"},      {5, "0x10", "Area"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ModuleParamEditor editor(*module);
+        const Bytes before = module->GetBytes();
+        std::vector<std::string> cells = fit;
+        cells[c.row] = c.text;
+        std::string message;
+        EXPECT_FALSE(editor.Apply(cells, message));
+        EXPECT_EQ(message, std::string("Value for pafameter \"") + c.name + "\" excided parameter limits");
+        EXPECT_EQ(module->GetBytes(), before);
+    }
+}
+
+TEST(ParamEditor, ATextWhoseIndexTheFieldCannotHoldIsRefused)
+{
+    TempGsd file(
+        "PrmText=1\nText(0)=\"low\"\nText(3)=\"high\"\nText(4)=\"beyond\"\nEndPrmText\n"
+        "ExtUserPrmData=2 \"Range\"\nBitArea(0-1) 0 0-3\nPrm_Text_Ref=1\nEndExtUserPrmData\n"
+        "Module=\"M\" 1\nExt_Module_Prm_Data_Len=2\nExt_User_Prm_Data_Const(0)=0,0xF0\n"
+        "Ext_User_Prm_Data_Ref(0)=2\nExt_User_Prm_Data_Ref(1)=2\nEndModule\n");
+    TestModel model(file.Path());
+    CModule* module = model.Module("M");
+    ASSERT_NE(module, nullptr);
+    std::string message;
+    {
+        ModuleParamEditor editor(*module);
+        EXPECT_FALSE(editor.Apply({"beyond"}, message));
+        EXPECT_EQ(message, "Value for pafameter \"Range\" excided parameter limits");
+        EXPECT_EQ(module->GetBytes(), (Bytes{0, 0xF0}));
+    }
+    ModuleParamEditor editor(*module);
+    ASSERT_TRUE(editor.Apply({"high"}, message));
+    EXPECT_EQ(module->GetBytes(), (Bytes{0, 0xF3}));
 }
 
 TEST(ParamEditor, ListValueWithoutItsTextShowsTheLowestIndex)

@@ -371,6 +371,8 @@ TEST(GsdReader, ParameterBlocks)
     EXPECT_EQ(choice->GetMin(), 1);
     EXPECT_EQ(choice->GetMax(), -1);
     EXPECT_FALSE(choice->HasLimits());
+    EXPECT_EQ(choice->GetAllowedValues(), (std::vector<int>{1, 2, 4, 8}));
+    EXPECT_TRUE(mode->GetAllowedValues().empty());
 
     // Any other line after the type line is read as a type line.
     CParameter* reset = model.Param(5);
@@ -412,6 +414,29 @@ TEST(GsdReader, TypeWords)
         model.AssignParamData(line, &p);
         EXPECT_EQ(p.GetType(), type) << line;
     }
+}
+
+TEST(GsdReader, AllowedValueLists)
+{
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"Unsigned8 4 1,2,4,8", {1, 2, 4, 8}},
+        {"BitArea(0-6) 6 0, 6 ,0x0A,12", {0, 6, 10, 12}},
+        {"Signed8 0 -5,5", {-5, 5}},
+        {"Unsigned8 0 7", {}},
+        {"Unsigned8 0 1-8", {}},
+        {"Unsigned8 0 1,", {1}},
+    };
+    TestModel model("");
+    for (const auto& [line, values] : cases) {
+        CParameter p;
+        model.AssignParamData(line, &p);
+        EXPECT_EQ(p.GetAllowedValues(), values) << line;
+    }
+    // A later type line in the block replaces the list.
+    CParameter p;
+    model.AssignParamData("Unsigned8 4 1,2", &p);
+    model.AssignParamData("Changeable=1", &p);
+    EXPECT_TRUE(p.GetAllowedValues().empty());
 }
 
 TEST(GsdReader, LongLinesAreReadWhole)

@@ -4,10 +4,13 @@
 // them, and the project is marked modified. Screenshots of the main window
 // go into the build folder.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include "../model/network/ConnectTestSupport.h"
 #include "CanOpen4Doc.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
@@ -23,6 +26,8 @@
 #include "PdoViewTestSupport.h"
 #include "ScriptedMessageBox.h"
 #include "ShellTestSupport.h"
+
+using conntest::MappingValues;
 
 
 class ConnectionsTabTest : public QObject {
@@ -55,12 +60,9 @@ private slots:
 
     void userConnectsTwoObjectsFromTheMatrix()
     {
-        CCanOpen4Doc* doc = app->OpenDocumentFile(path.toStdString());
+        CCanOpen4Doc* doc = OpenShown();
         QVERIFY(doc != nullptr);
         CMainFrame* frame = app->GetMainFrame();
-        frame->resize(1400, 900);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
         CChildFrame* child = doc->GetFrame();
         QVERIFY(child->IsConnectionsTabEnabled());
         child->GetTabWindow()->setCurrentIndex(1);
@@ -155,7 +157,120 @@ private slots:
         QVERIFY(matrix->GetRowLeaves().size() < rows);
     }
 
+    void connectCommandConnectsThePairOnThePdoPage()
+    {
+        CCanOpen4Doc* doc = OpenShown();
+        QVERIFY(doc != nullptr);
+        CMainFrame* frame = app->GetMainFrame();
+        PdoTabView* editor = frame->GetOutputBar()->GetPdoView();
+        // The Edit menu item and the PDO toolbar button.
+        const std::vector<QAction*> actions = frame->ActionsFor(cmd::ID_CONNECT);
+        QVERIFY(actions.size() >= 2);
+        auto enabled = [&] {
+            for (QAction* action : actions)
+                if (!action->isEnabled()) return false;
+            return true;
+        };
+        auto disabled = [&] {
+            for (QAction* action : actions)
+                if (action->isEnabled()) return false;
+            return true;
+        };
+        QVERIFY(disabled());  // nothing on the page yet
+
+        CCanOpen3Model& model = *doc->GetModel();
+        CCanPdo* txPdo = nullptr;
+        CCanPdo* rxPdo = nullptr;
+        CCanPdo* otherSize = nullptr;
+        FindPairs(model, txPdo, rxPdo, otherSize);
+        QVERIFY(txPdo != nullptr && rxPdo != nullptr && otherSize != nullptr);
+
+        // A pair whose sizes differ: refused with the model's message, the
+        // mappings rolled back, the command still offered.
+        const std::vector<DWORD> txBefore = MappingValues(*txPdo);
+        const std::vector<DWORD> otherBefore = MappingValues(*otherSize);
+        editor->EditPair(Key(txPdo), Key(otherSize));
+        QVERIFY(enabled());
+        boxes->shown.clear();
+        QVERIFY(frame->ExecuteCommand(cmd::ID_CONNECT));
+        QCOMPARE(boxes->LastText(), std::string("Can not connect PDO with different sizes"));
+        QVERIFY(!txPdo->IsConnected() && !otherSize->IsConnected());
+        QCOMPARE(MappingValues(*txPdo), txBefore);
+        QCOMPARE(MappingValues(*otherSize), otherBefore);
+        QVERIFY(!editor->GetRoot()->ConnectedBox()->isChecked());
+        QVERIFY(enabled());
+
+        // A pair that fits: connected as the "Connected" box does it.
+        editor->EditPair(Key(txPdo), Key(rxPdo));
+        QVERIFY(enabled());
+        boxes->shown.clear();
+        QVERIFY(frame->ExecuteCommand(cmd::ID_CONNECT));
+        QVERIFY2(txPdo->IsConnected(), boxes->LastText().c_str());
+        QVERIFY(rxPdo->IsConnected());
+        QCOMPARE(txPdo->GetCobId(), rxPdo->GetCobId());
+        QVERIFY(doc->IsModified());
+        QVERIFY(editor->GetRoot()->ConnectedBox()->isChecked());
+        QVERIFY(!editor->GetRoot()->CobIdEdit()->isEnabled());
+        QVERIFY(disabled());  // nothing left to connect
+
+        // Disconnected with the box: the command is offered again.
+        QTest::mouseClick(editor->GetRoot()->ConnectedBox(), Qt::LeftButton);
+        QVERIFY(!txPdo->IsConnected());
+        QVERIFY(enabled());
+        // A page without a receive PDO has no pair.
+        PdoTabTplEx* rxPane = editor->GetMappingPanes()[1];
+        rxPane->DeviceCombo()->setCurrentIndex(0);
+        emit rxPane->DeviceCombo()->activated(0);
+        QVERIFY(disabled());
+    }
+
 private:
+    // The saved project opened in a shown main window; null when it fails.
+    CCanOpen4Doc* OpenShown()
+    {
+        CCanOpen4Doc* doc = app->OpenDocumentFile(path.toStdString());
+        CMainFrame* frame = app->GetMainFrame();
+        frame->resize(1400, 900);
+        frame->show();
+        return doc != nullptr && QTest::qWaitForWindowExposed(frame) ? doc : nullptr;
+    }
+
+    static PdoSelectionKey Key(CCanPdo* pdo)
+    {
+        return {pdo->GetDevice()->GetNodeId(), MakePdoKey(pdo->GetCommIndex(), pdo->IsTransmitPdo() ? 1 : 0)};
+    }
+
+    // An unconnected transmit PDO with mapped objects, an unconnected
+    // receive PDO of another device that fits it under "Match", and one that
+    // maps another number of bits.
+    static void FindPairs(CCanOpen3Model& model, CCanPdo*& tx, CCanPdo*& rx, CCanPdo*& otherSize)
+    {
+        for (CCanDevice* producer : model.GetDevices()) {
+            std::vector<CCanPdo*> txPdos;
+            producer->GetPdos(txPdos, 1, TRUE);
+            for (CCanPdo* candidate : txPdos) {
+                if (candidate->IsConnected() || candidate->GetMappedBits() == 0) continue;
+                rx = otherSize = nullptr;
+                for (CCanDevice* consumer : model.GetDevices()) {
+                    if (consumer == producer) continue;
+                    std::vector<CCanPdo*> rxPdos;
+                    consumer->GetPdos(rxPdos, 0, TRUE);
+                    for (CCanPdo* r : rxPdos) {
+                        if (r->IsConnected() || r->GetMappedBits() == 0) continue;
+                        const bool fits = r->GetMappedBits() == candidate->GetMappedBits() &&
+                                          r->GetMappingSubNumber() == candidate->GetMappingSubNumber();
+                        if (fits && rx == nullptr) rx = r;
+                        if (r->GetMappedBits() != candidate->GetMappedBits() && otherSize == nullptr) otherSize = r;
+                    }
+                }
+                if (rx != nullptr && otherSize != nullptr) {
+                    tx = candidate;
+                    return;
+                }
+            }
+        }
+    }
+
     std::unique_ptr<TempSettings> settings;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ScriptedMessageBox> boxes;

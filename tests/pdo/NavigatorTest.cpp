@@ -98,6 +98,25 @@ private slots:
         if (nav.frameGeometry().contains(QCursor::pos())) QVERIFY(qAbs(nav.windowOpacity() - 200 / 255.0) < 0.01);
     }
 
+    void settingChangedWhileTheMouseStaysOutsideIsApplied()
+    {
+        QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue("Navigator/Transparency", 90);
+        Owner owner;
+        Fill(owner, 10, 10);
+        QWidget parent;
+        CNavigator nav(&owner, &parent);
+        nav.move(600, 400);
+        nav.show();
+        QCursor::setPos(5, 5);
+        if (nav.frameGeometry().contains(QCursor::pos())) QSKIP("the cursor cannot be moved off the navigator here");
+        nav.Tick();
+        QVERIFY(qAbs(nav.windowOpacity() - 90 / 255.0) < 0.01);
+        // The settings page stores another value; the next tick shows it.
+        QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue("Navigator/Transparency", 150);
+        nav.Tick();
+        QVERIFY(qAbs(nav.windowOpacity() - 150 / 255.0) < 0.01);
+    }
+
     void overviewIsDrawnScaledAndOnlyWhenNeeded()
     {
         Owner owner;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -110,10 +111,15 @@ private slots:
         QVERIFY(!panes[0]->List()->isEnabled());
         view->grab().save(pdoviews::ScreenshotPath("pdo-editor-connected.png"));
 
+        // Shown again from the matrix, then disconnected: the empty pane
+        // offered again (a reused one) is not shown as a connected one.
+        view->EditPair(Key(tx), Key(rx));
         QTest::mouseClick(view->GetRoot()->ConnectedBox(), Qt::LeftButton);
         QVERIFY(!tx->IsConnected());
         QVERIFY(!view->GetRoot()->ConnectedBox()->isChecked());
         QVERIFY(view->GetRoot()->CobIdEdit()->isEnabled());
+        QCOMPARE(view->GetMappingPanes().size(), size_t(3));
+        for (PdoTabTplEx* pane : view->GetMappingPanes()) QVERIFY(pane->List()->isEnabled());
     }
 
     void refusedConnectionRestoresTheMapping()
@@ -156,6 +162,45 @@ private slots:
         }
         QVERIFY(total <= list->viewport()->width());
         QVERIFY(list->geometry().right() < txPane->width());
+    }
+
+    void mappingThatWouldMoveAReadOnlyEntryIsRefusedAloud()
+    {
+        // Entry 2 of the transmit PDO is fixed by the device; both PDOs map
+        // 16 bits, so the old mappings would connect.
+        AddObject(*producer, 0x6000, 3, "Input 3", DT_UNSIGNED8, ACCESS_RO);
+        tx->SetMappingValue(2, 0x60000208);
+        producer->FindNode(0x1A00, 2)->SetAccessType(ACCESS_RO);
+        rx->SetMappingValue(2, 0x62000208);
+        view->EditPair(Key(tx), Key(rx));
+        PdoTabTplEx* txPane = view->GetMappingPanes()[0];
+        QCOMPARE(txPane->List()->item(1, 1)->text(), QString("0x02"));
+        // The user empties row 0 and puts 0x6000/3 into row 2.
+        txPane->EditCell(0, 0);
+        txPane->CommitInPlace(0);
+        txPane->EditCell(2, 0);
+        txPane->CommitInPlace(txPane->InPlaceEditor()->findText("0x6000"));
+        txPane->EditCell(2, 1);
+        txPane->CommitInPlace(txPane->InPlaceEditor()->findText("0x03"));
+        QCOMPARE(txPane->List()->item(2, 1)->text(), QString("0x03"));
+        QCOMPARE(txPane->List()->item(0, 0)->text(), QString("..."));
+
+        ScriptedMessageBox boxes;
+        QTest::mouseClick(view->GetRoot()->ConnectedBox(), Qt::LeftButton);
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QCOMPARE(boxes.shown[0].text, std::string("Mapping entry 2 of PDO 0x1800 of node 2 is read-only and cannot "
+                                                  "move.\nThe PDO keeps its mapping and nothing is connected."));
+        QVERIFY(!tx->IsConnected());
+        QVERIFY(!rx->IsConnected());
+        QVERIFY(!view->GetRoot()->ConnectedBox()->isChecked());
+        QCOMPARE(MappingValues(*tx), (std::vector<DWORD>{0x60000108, 0x60000208}));
+        QCOMPARE(MappingValues(*rx), (std::vector<DWORD>{0x62000108, 0x62000208}));
+        // The pane shows what the PDO maps.
+        QCOMPARE(txPane->List()->item(0, 0)->text(), QString("0x6000"));
+        QCOMPARE(txPane->List()->item(0, 1)->text(), QString("0x01"));
+        QCOMPARE(txPane->List()->item(1, 1)->text(), QString("0x02"));
+        QCOMPARE(txPane->List()->item(2, 0)->text(), QString("..."));
+        QVERIFY(txPane->List()->isEnabled());
     }
 
     void sameObjectTwiceMovesToTheNextSubIndex()
@@ -213,6 +258,91 @@ private slots:
         for (size_t i = 0; i < panes.size(); ++i) QCOMPARE(panes[i]->GetNumber(), int(i));
     }
 
+    void inPlaceListClosedWithoutAChoiceLeavesTheCell()
+    {
+        view->EditPair(Key(tx), Key(rx));
+        PdoTabTplEx* txPane = view->GetMappingPanes()[0];
+        QComboBox* editor = txPane->InPlaceEditor();
+        txPane->EditCell(0, 0);
+        QVERIFY(editor->isVisible());
+        // Dismissed (Escape or a click elsewhere): the editor goes, the cell
+        // keeps its object.
+        editor->hidePopup();
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(txPane->List()->item(0, 0)->text(), QString("0x6000"));
+        QCOMPARE(txPane->GetRows()[0].kind, MappingRow::Object);
+
+        // A choice made in the list still reaches the cell.
+        txPane->EditCell(1, 0);
+        QVERIFY(editor->isVisible());
+        editor->view()->setCurrentIndex(editor->model()->index(editor->findText("0x6001"), 0));
+        QTest::keyClick(editor->view(), Qt::Key_Return);
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(txPane->List()->item(1, 0)->text(), QString("0x6001"));
+        QCOMPARE(txPane->List()->item(1, 2)->text(), QString("16 bit"));
+
+        // A list closed on one cell does not take away the editor opened on
+        // the next one before the close was handled.
+        txPane->EditCell(2, 0);
+        editor->hidePopup();
+        txPane->EditCell(3, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(editor->isVisible());
+        editor->hidePopup();
+        QTRY_VERIFY(!editor->isVisible());
+        QCOMPARE(MappingValues(*tx), (std::vector<DWORD>{0x60000108}));
+    }
+
+    void rowAndScrollSizesFollowTheView()
+    {
+        view->EditPair(Key(tx), Key(rx));
+        QWidget* row = view->widget();
+        const int contentWidth = 4 * view->GetRoot()->GetRecordedWidth();
+        // Grown: the row fills the view, no unpainted band.
+        view->resize(contentWidth + 400, 500);
+        QTRY_COMPARE(view->viewport()->size(), QSize(contentWidth + 400, 500) - QSize(2, 2) * view->frameWidth());
+        QCOMPARE(row->size(), view->viewport()->size());
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        // Shrunk below the row's width but above its height: one bar.
+        view->resize(contentWidth / 2, 260);
+        QTRY_VERIFY(view->horizontalScrollBar()->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(!view->verticalScrollBar()->isVisible());
+        QCOMPARE(row->height(), view->viewport()->height());
+        QVERIFY(row->width() >= view->GetMappingPanes().back()->geometry().right());
+        QCOMPARE(view->horizontalScrollBar()->maximum(), row->width() - view->viewport()->width());
+    }
+
+    void deviceWithoutPdosInTheTrailingPaneAddsOnePane()
+    {
+        view->EditPair(Key(tx), Key(rx));
+        PdoTabTplEx* trailing = view->GetMappingPanes()[2];
+        // Node 2 has no receive PDO: its list holds only the empty item.
+        Choose(trailing, 2);
+        QCOMPARE(trailing->PdoCombo()->count(), 1);
+        QCOMPARE(view->GetMappingPanes().size(), size_t(4));
+        // Changing that pane's device again offers no further pane.
+        Choose(trailing, 3);
+        QCOMPARE(view->GetMappingPanes().size(), size_t(4));
+        Choose(trailing, 2);
+        QCOMPARE(view->GetMappingPanes().size(), size_t(4));
+        QCOMPARE(view->GetMappingPanes()[2], trailing);
+        QVERIFY(view->GetMappingPanes()[3]->GetRecord().nodeId == 0);
+    }
+
+    void devicesAreOfferedByNodeId()
+    {
+        for (int node : {11, 10, 27})
+            view->OnAppMessage(WM_DEVICE_ADDED, 0, reinterpret_cast<std::intptr_t>(AddDevice(node)));
+        view->EditPair(Key(tx), Key(rx));
+        QComboBox* devices = view->GetMappingPanes()[0]->DeviceCombo();
+        QList<int> order;
+        for (int i = 0; i < devices->count(); ++i) order << devices->itemData(i).toInt();
+        QCOMPARE(order, QList<int>({0, 2, 3, 10, 11, 27}));
+        QCOMPARE(devices->itemText(3), QString("10 "));
+        QCOMPARE(devices->currentData().toInt(), 2);
+    }
+
     void leavingDeviceIsForgotten()
     {
         view->EditPair(Key(tx), Key(rx));
@@ -238,6 +368,14 @@ private slots:
     }
 
 private:
+    static void Choose(PdoTabTplEx* pane, int nodeId)
+    {
+        const int item = pane->DeviceCombo()->findData(nodeId);
+        QVERIFY(item > 0);
+        pane->DeviceCombo()->setCurrentIndex(item);
+        emit pane->DeviceCombo()->activated(item);
+    }
+
     CCanDevice* AddDevice(int nodeId)
     {
         auto device = std::make_unique<CCanDevice>(TRUE);

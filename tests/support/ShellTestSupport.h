@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -55,6 +56,17 @@ public:
     {
         asked.push_back({caption, filter});
         return Next();
+    }
+    // As a real dialog does, the default suffix is added to an answer
+    // without one.
+    QString GetSaveFileNameAt(QWidget*, const QString& caption, const QString& suggested, const QString& filter,
+                              const QString& defaultSuffix) override
+    {
+        asked.push_back({caption, filter, suggested, defaultSuffix});
+        QString chosen = Next();
+        if (!chosen.isEmpty() && !defaultSuffix.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+            chosen += QLatin1Char('.') + defaultSuffix;
+        return chosen;
     }
     QString GetOpenFileNameAt(QWidget*, const QString& caption, const QString& initial, const QString& filter,
                               const QString& defaultSuffix) override

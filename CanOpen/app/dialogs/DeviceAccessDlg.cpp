@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "DisplayText.h"
 #include "MessageBox.h"
 #include "ModalDialogs.h"
+#include "StringTable.h"
 #include "NodeAttributesDlg.h"
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
 constexpr int IDC_VALUE = 1096;
 constexpr int IDC_FORMAT = 1095;
 constexpr int IDC_GROUP = 1183;
+constexpr int kMaxValueChars = 254;
 constexpr UINT kImageStrip = 186;  // six 20 x 16 images
 constexpr int kStripImages = 6;
 constexpr int kValueRole = Qt::UserRole;
@@ -152,8 +155,7 @@ CDeviceAccessDlg::CDeviceAccessDlg(CCanDevice* device, const std::vector<CCanGro
     m_binder.Bind(IDC_FORMAT, m_format);
     m_binder.Bind(IDC_GROUP, m_group);
 
-    connect(m_tree, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentItemChanged(current); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &CDeviceAccessDlg::OnCurrentItemChanged);
     connect(m_change, &QPushButton::clicked, this, &CDeviceAccessDlg::OnChange);
     connect(m_format, &QComboBox::activated, this, &CDeviceAccessDlg::OnFormat);
     connect(m_plain, &QRadioButton::clicked, this, [this] { OnViewStyle(false); });
@@ -197,6 +199,7 @@ void CDeviceAccessDlg::FillTree(bool followLinks)
     m_tree->setCurrentItem(nullptr);
     m_tree->setUpdatesEnabled(true);
     m_filling = false;
+    m_keep = nullptr;
     m_state.Clear();
     m_state.format = ValueFormat::Dec;
     m_format->setCurrentIndex(static_cast<int>(ValueFormat::Dec));
@@ -212,22 +215,71 @@ QTreeWidgetItem* CDeviceAccessDlg::FindItem(DWORD itemValue) const
     return found;
 }
 
-void CDeviceAccessDlg::CommitPending()
+bool CDeviceAccessDlg::PendingRefused() const
 {
-    if (!m_state.editEnabled) return;
-    std::string text;
-    // A text over the limit is refused and not written; the edit keeps it.
-    if (!m_binder.Exchange(true, [&](CDataExchange& dx) {
-            dx.Text(IDC_VALUE, text);
-            dx.MaxChars(text, 254);
-        }))
-        return;
-    m_state.Commit(text, m_value->isModified());
+    if (!m_state.editEnabled) return false;
+    const std::string text = m_binder.GetText(IDC_VALUE);
+    return DialogTextLength(text) > kMaxValueChars || !m_state.Accepts(text, m_value->isModified());
 }
 
-void CDeviceAccessDlg::OnCurrentItemChanged(QTreeWidgetItem* current)
+bool CDeviceAccessDlg::CommitPending()
+{
+    if (!m_state.editEnabled) return true;
+    std::string text;
+    const bool edited = m_value->isModified();
+    // A refused text is not written; the edit keeps it and the focus.
+    if (!m_binder.Exchange(true, [&](CDataExchange& dx) {
+            dx.Text(IDC_VALUE, text);
+            dx.MaxChars(text, kMaxValueChars);
+            if (!m_state.Accepts(text, edited))
+                dx.Fail(IDS_DDX_PARSE_INT, LoadStringById(IDS_DDX_PARSE_INT), MB_OK | MB_ICONEXCLAMATION);
+        }))
+        return false;
+    m_state.Commit(text, edited);
+    return true;
+}
+
+void CDeviceAccessDlg::KeepCurrent(QTreeWidgetItem* item)
+{
+    m_filling = true;
+    m_tree->setCurrentItem(item);
+    m_filling = false;
+    m_keep = item;
+    if (m_refusalPending) return;
+    m_refusalPending = true;
+    // The rest waits until the click or key that tried to leave the item has
+    // been handled: a mouse press selects the pressed item after the current
+    // one changed, and a message box's own event loop shown from inside it
+    // would let the press finish only once the box is closed.
+    QTimer::singleShot(0, this, [this] {
+        m_refusalPending = false;
+        if (m_keep != nullptr) {
+            m_filling = true;
+            m_tree->setCurrentItem(m_keep);
+            m_filling = false;
+            m_keep = nullptr;
+        }
+        // Shows the message and gives the edit the focus; should the text
+        // have become acceptable meanwhile, it is simply written.
+        if (CommitPending()) {
+            if (QTreeWidgetItem* current = m_tree->currentItem())
+                m_state.Select(ItemOf(current));
+            else
+                m_state.Clear();
+            ShowState();
+        }
+    });
+}
+
+void CDeviceAccessDlg::OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
     if (m_filling) return;
+    if (m_refusalPending || PendingRefused()) {
+        // The tree stays on the item being edited; the user is told once the
+        // event that moved it has been handled.
+        KeepCurrent(previous);
+        return;
+    }
     CommitPending();
     if (current)
         m_state.Select(ItemOf(current));
@@ -240,7 +292,7 @@ void CDeviceAccessDlg::ShowState()
 {
     m_binder.Exchange(false, [&](CDataExchange& dx) {
         dx.Text(IDC_VALUE, m_state.valueText);
-        dx.MaxChars(m_state.valueText, 254);
+        dx.MaxChars(m_state.valueText, kMaxValueChars);
     });
     m_value->setModified(false);
     m_description->setPlainText(ToDisplayText(m_state.description));
@@ -268,8 +320,12 @@ void CDeviceAccessDlg::OnFormat(int index)
 
 void CDeviceAccessDlg::OnViewStyle(bool followLinks)
 {
-    // A typed value is kept, as a selection change would keep it.
-    CommitPending();
+    // A typed value is kept, as a selection change would keep it; a refused
+    // one keeps the tree as it is.
+    if (!CommitPending()) {
+        (m_followLinks ? m_objLinks : m_plain)->setChecked(true);
+        return;
+    }
     FillTree(followLinks);
     ShowState();
 }
@@ -280,9 +336,10 @@ void CDeviceAccessDlg::OnDelete()
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item || !item->parent()) return;
     if (AfxMessageBox("Do you really want to delete the object?", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
-    CommitPending();
+    if (!CommitPending()) return;
     // Only the tree item goes; the entry stays in the dictionary.
     m_filling = true;
+    if (m_keep == item) m_keep = nullptr;
     delete item;
     m_filling = false;
     QTreeWidgetItem* now = m_tree->currentItem();
@@ -307,7 +364,7 @@ void CDeviceAccessDlg::OnAttributes()
         m_state.MarkChanged();
         RefreshItemTexts(page.value);
     }
-    CommitPending();
+    if (!CommitPending()) return;
     m_state.Select(page);
     ShowState();
 }
@@ -331,14 +388,17 @@ void CDeviceAccessDlg::accept()
 {
     std::string text;
     int group = m_chosenGroup;
+    const bool edited = m_value->isModified();
     if (!m_binder.Exchange(true, [&](CDataExchange& dx) {
             dx.Text(IDC_VALUE, text);
-            dx.MaxChars(text, 254);
+            dx.MaxChars(text, kMaxValueChars);
+            if (!m_state.Accepts(text, edited))
+                dx.Fail(IDS_DDX_PARSE_INT, LoadStringById(IDS_DDX_PARSE_INT), MB_OK | MB_ICONEXCLAMATION);
             dx.CBIndex(IDC_GROUP, group);
         }))
         return;
     // A value typed after "&Change" is kept as a selection change would keep it.
-    m_state.Commit(text, m_value->isModified());
+    m_state.Commit(text, edited);
     m_chosenGroup = group;
     QDialog::accept();
 }

@@ -41,9 +41,16 @@ public:
 
 private:
     void FillTree(bool followLinks);
-    void OnCurrentItemChanged(QTreeWidgetItem* current);
-    // Writes an enabled, edited value edit into the current entry.
-    void CommitPending();
+    void OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    // Whether the value edit holds a text that committing it would refuse.
+    bool PendingRefused() const;
+    // Writes an enabled, edited value edit into the current entry. False
+    // when the text is refused: the message was shown, the edit keeps its
+    // text and the focus, and nothing was written.
+    bool CommitPending();
+    // Makes item current again while the user corrects its value, then
+    // shows why the value was refused.
+    void KeepCurrent(QTreeWidgetItem* item);
     void ShowState();
     void OnChange();
     void OnFormat(int index);
@@ -61,6 +68,10 @@ private:
     int m_chosenGroup = -1;
     bool m_followLinks = true;
     bool m_filling = false;
+    // The item kept current after a refused value, until the click that
+    // tried to leave it has been handled and the user has been told.
+    QTreeWidgetItem* m_keep = nullptr;
+    bool m_refusalPending = false;
 
     QTreeWidget* m_tree;
     QPlainTextEdit* m_description;

@@ -14,13 +14,15 @@
 #include "AppResources.h"
 #include "DialogHeader.h"
 #include "CanGroup.h"
-#include "DisplayText.h"
 #include "GroupProps.h"
 #include "MessageBox.h"
 #include "ModalDialogs.h"
 
 namespace {
 constexpr UINT IDI_GROUP_DIALOG = 201;
+constexpr int IDC_GROUP_NAME = 1083;
+constexpr int IDC_GROUP_DESCRIPTION = 1084;
+constexpr UINT IDS_GROUP_NAME_EMPTY = 6267;
 }  // namespace
 
 CGroupDlg::CGroupDlg(CCanGroup* group, QWidget* parent) : QDialog(parent), m_group(group)
@@ -60,26 +62,32 @@ CGroupDlg::CGroupDlg(CCanGroup* group, QWidget* parent) : QDialog(parent), m_gro
     layout->addWidget(buttons);
     resize(460, 300);
 
+    m_binder.Bind(IDC_GROUP_NAME, m_nameEdit);
+    m_binder.Bind(IDC_GROUP_DESCRIPTION, m_descriptionEdit);
     if (m_group != nullptr) {
-        m_nameEdit->setText(ToDisplayText(m_group->GetName()));
-        m_descriptionEdit->setPlainText(ToDisplayText(m_group->GetComment()));
+        m_name = m_group->GetName();
+        m_description = m_group->GetComment();
+    }
+    m_binder.Exchange(false, [this](CDataExchange& dx) { DoDataExchange(dx); });
+}
+
+void CGroupDlg::DoDataExchange(CDataExchange& dx)
+{
+    // Description first, then the name and its rule, as the fields are taken.
+    dx.Text(IDC_GROUP_DESCRIPTION, m_description);
+    dx.Text(IDC_GROUP_NAME, m_name);
+    if (dx.IsSaving()) {
+        const std::string problem = GroupNameProblem(m_name);
+        if (!problem.empty()) dx.Fail(IDS_GROUP_NAME_EMPTY, problem, MB_ICONEXCLAMATION | MB_OK);
     }
 }
 
 void CGroupDlg::accept()
 {
-    // Description first, then the name and its rule, as the fields are taken.
-    const std::string description = FromDisplayText(m_descriptionEdit->toPlainText(),
-                                                    m_group != nullptr ? m_group->GetComment() : std::string());
-    const std::string name = FromDisplayText(m_nameEdit->text(), m_group != nullptr ? m_group->GetName() : std::string());
-    const std::string problem = GroupNameProblem(name);
-    if (!problem.empty()) {
-        AfxMessageBox(problem, MB_ICONEXCLAMATION | MB_OK);
-        m_nameEdit->setFocus();
-        m_nameEdit->selectAll();
-        return;
-    }
-    CommitGroupProperties(m_group, name, description);
+    // The binder gives untouched texts back as the bytes they were (a CR LF
+    // description, a Windows-1252 name), so OK rewrites nothing unasked.
+    if (!m_binder.Exchange(true, [this](CDataExchange& dx) { DoDataExchange(dx); })) return;
+    CommitGroupProperties(m_group, m_name, m_description);
     QDialog::accept();
 }
 

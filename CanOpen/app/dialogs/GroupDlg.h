@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <string>
 
+#include "DataExchangeBinder.h"
+
 class CCanGroup;
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,7 +22,12 @@ public:
     QPlainTextEdit* DescriptionEdit() const { return m_descriptionEdit; }
 
 private:
+    void DoDataExchange(CDataExchange& dx);
+
     CCanGroup* m_group;
+    std::string m_name;
+    std::string m_description;
+    DataExchangeBinder m_binder;
     QLineEdit* m_nameEdit;
     QPlainTextEdit* m_descriptionEdit;
 };

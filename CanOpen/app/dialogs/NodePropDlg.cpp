@@ -345,6 +345,9 @@ void CNodePropDlg::accept()
         break;
     case NodeCommitResult::NoNodeId:
         break;
+    case NodeCommitResult::Declined:
+        // Nothing changed; the user may still choose another file or cancel.
+        return;
     }
     m_ok->setEnabled(false);
 }

@@ -156,13 +156,13 @@ CSyncProperties::CSyncProperties(CCanOpen3Model* model, QWidget* parent)
     auto readControls = [this] {
         m_logic.global = m_global->isChecked() ? 1 : 0;
         m_logic.producer = m_producer->currentIndex();
-        if (const auto period = ParseDialogUInt(ToFilePath(m_period->text()))) m_logic.cyclePeriod = static_cast<int>(*period);
-        if (const auto window = ParseDialogUInt(ToFilePath(m_window->text()))) m_logic.windowLength = static_cast<int>(*window);
+        if (const auto period = ParseDialogUInt(ToFilePath(m_period->text()))) m_logic.cyclePeriod = *period;
+        if (const auto window = ParseDialogUInt(ToFilePath(m_window->text()))) m_logic.windowLength = *window;
     };
     connect(m_global, &QCheckBox::clicked, this, [this, readControls] {
         readControls();
-        const int period = m_logic.cyclePeriod;
-        const int window = m_logic.windowLength;
+        const DWORD period = m_logic.cyclePeriod;
+        const DWORD window = m_logic.windowLength;
         m_logic.OnGlobal();
         Show(period != m_logic.cyclePeriod || window != m_logic.windowLength);
         SetModified();
@@ -190,8 +190,8 @@ void CSyncProperties::Show(bool times)
     m_global->setChecked(m_logic.global != 0);
     m_producer->setCurrentIndex(m_logic.producer);
     if (times) {
-        m_period->setText(QString::number(static_cast<uint>(m_logic.cyclePeriod)));
-        m_window->setText(QString::number(static_cast<uint>(m_logic.windowLength)));
+        m_period->setText(QString::number(m_logic.cyclePeriod));
+        m_window->setText(QString::number(m_logic.windowLength));
     }
     for (QWidget* control : {static_cast<QWidget*>(m_producer), static_cast<QWidget*>(m_period),
                              static_cast<QWidget*>(m_window)})

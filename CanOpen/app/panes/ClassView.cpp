@@ -1,5 +1,8 @@
 #include "ClassView.h"
 
+#include <list>
+#include <vector>
+
 #include "AppResources.h"
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
@@ -132,12 +135,22 @@ void ClassView::OnStateImageClicked(QTreeWidgetItem* item)
     CCanPdo* pdo = ConfirmDisconnect(item->child(0), item->text(0).toStdString());
     if (pdo == nullptr) return;
     CCanOpen3Model* network = pdo->GetDevice()->GetModel();
+    // The devices of the connection, by node id: their lines are rebuilt
+    // below, as the change messages this pane ignores would rebuild them.
+    std::vector<int> nodeIds;
+    std::list<CCanPdo*> partners;
+    pdo->GetPartners(partners);
+    partners.push_back(pdo);
+    for (const CCanPdo* member : partners)
+        if (member != nullptr && member->GetDevice() != nullptr) nodeIds.push_back(member->GetDevice()->GetNodeId());
     int result = 0;
     {
         BusyScope busy;
         result = network->DisconnectPdo(pdo);
         if (result != 0) RemovePdo(pdo);
     }
-    if (result != 0)
-        if (CCanOpen4Doc* doc = network->GetDocument()) doc->SetModifiedFlag();
+    if (result == 0) return;
+    for (int nodeId : nodeIds)
+        if (const CCanDevice* device = network->FindDevice(nodeId)) RefreshDeviceLines(*device);
+    if (CCanOpen4Doc* doc = network->GetDocument()) doc->SetModifiedFlag();
 }

@@ -1,6 +1,5 @@
 #include "ProcView.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -105,10 +104,12 @@ void CProcessPictureDlg::BuildProcessImage(const CCanDevice* device)
 
 void CProcessPictureDlg::OnSaveToFile()
 {
-    QString path = GetFileDialogPort().GetSaveFileName(this, QStringLiteral("Save As"), QString(),
-                                                       QStringLiteral("Text files (*.txt);;All files (*.*)"));
+    // The dialog adds ".txt" itself, so a name typed without it is checked
+    // for an existing file under the name that is written.
+    const QString path = GetFileDialogPort().GetSaveFileNameAt(
+        this, QStringLiteral("Save As"), QString(), QStringLiteral("Text files (*.txt);;All files (*.*)"),
+        QStringLiteral("txt"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".txt");
     const std::string text = ProcessImageText(m_image);
     // Written whole or not at all: a failed write leaves no half file.
     QSaveFile file(path);

@@ -139,6 +139,9 @@ void CCanOpen4Doc::TakeOverLogSettings(const ProjectHeader& header)
     const ProjectLogSettings applied = ApplyProjectLogSettings(header);
     m_projectLog.reset();
     if (header.HasLogSettings()) m_projectLog = ProjectLog{header, applied};
+    // The log line alone would leave the user's own saved setting to vanish
+    // unseen.
+    if (!applied.notice.empty()) AfxMessageBox(applied.notice, MB_OK | MB_ICONEXCLAMATION);
 }
 
 const ProjectHeader* CCanOpen4Doc::StoredLogSettings() const

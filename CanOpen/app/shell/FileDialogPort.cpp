@@ -15,6 +15,17 @@ public:
     {
         return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
     }
+    QString GetSaveFileNameAt(QWidget* parent, const QString& caption, const QString& suggested,
+                              const QString& filter, const QString& defaultSuffix) override
+    {
+        QFileDialog dialog(parent, caption, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (!suggested.isEmpty()) dialog.selectFile(suggested);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().front();
+    }
     QString GetOpenFileNameAt(QWidget* parent, const QString& caption, const QString& initial, const QString& filter,
                               const QString& defaultSuffix) override
     {
@@ -38,6 +49,11 @@ IFileDialogPort* g_port = nullptr;
 }  // namespace
 
 QString IFileDialogPort::GetOpenFileNameAt(QWidget*, const QString&, const QString&, const QString&, const QString&)
+{
+    return QString();
+}
+
+QString IFileDialogPort::GetSaveFileNameAt(QWidget*, const QString&, const QString&, const QString&, const QString&)
 {
     return QString();
 }

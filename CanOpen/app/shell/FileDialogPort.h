@@ -12,6 +12,12 @@ public:
     virtual QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
     virtual QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                                     const QString& filter) = 0;
+    // A file to write, starting at suggested, with defaultSuffix added to a
+    // name typed without one before the dialog asks whether to replace an
+    // existing file. The chosen file, or an empty text when the user
+    // cancelled; a port without it cancels.
+    virtual QString GetSaveFileNameAt(QWidget* parent, const QString& caption, const QString& suggested,
+                                      const QString& filter, const QString& defaultSuffix);
     // An existing file, starting at initial (a file name or path) with
     // defaultSuffix added to a name typed without one. The chosen file, or
     // an empty text when the user cancelled; a port without it cancels.

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -27,6 +28,7 @@
 #include "CustomizeSheet.h"
 #include "ModalDialogs.h"
 #include "OutputControlBar.h"
+#include "PdoTabView.h"
 #include "ProjectWorkspaceWnd.h"
 #include "ToolBarListDlg.h"
 #include "View.h"
@@ -561,6 +563,16 @@ void CMainFrame::RegisterCommands()
     OnCommand(ID_WORKSPACE_CLOSE, [this] { m_workspaces->CloseWorkspace(); });
     OnCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
     OnCommand(ID_WINDOW_TILE, [this] { m_mdiArea->tileSubWindows(); });
+    // "Connect" connects the set the PDO page shows, whichever view is
+    // active; it follows the page's state.
+    const QPointer<PdoTabView> pdoPage = m_outputBar->GetPdoView();
+    OnCommand(
+        ID_CONNECT,
+        [pdoPage] {
+            if (pdoPage) pdoPage->ConnectCommand();
+        },
+        [pdoPage](CCmdUI& ui) { ui.enabled = pdoPage && pdoPage->CanConnectShown(); });
+    if (pdoPage) connect(pdoPage, &PdoTabView::pageChanged, this, &CMainFrame::UpdateCommandStates);
 }
 
 void CMainFrame::RunToolBarList()

@@ -225,18 +225,31 @@ DWORD ParseNumber(std::string_view text)
     return ParseDigits(text, 10);
 }
 
-bool SplitNodeIdOffset(const std::string& upperText, std::string& offset)
+bool SplitNodeIdOffset(std::string_view upperText, std::string_view& offset)
 {
-    static const std::string kNodeId = "$NODEID";
-    if (upperText.compare(0, kNodeId.size(), kNodeId) != 0) return false;
-    auto skipBlanks = [&](size_t pos) {
-        while (pos < upperText.size() && (upperText[pos] == ' ' || upperText[pos] == '\t')) ++pos;
-        return pos;
+    static constexpr std::string_view kNodeId = "$NODEID";
+    auto trimBlanks = [](std::string_view t) {
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+        return t;
     };
-    const size_t plus = skipBlanks(kNodeId.size());
-    if (plus >= upperText.size() || upperText[plus] != '+') return false;
-    offset = upperText.substr(skipBlanks(plus + 1));
-    return true;
+    if (upperText == kNodeId) {
+        offset = {};
+        return true;
+    }
+    if (upperText.starts_with(kNodeId)) {
+        const std::string_view rest = trimBlanks(upperText.substr(kNodeId.size()));
+        if (!rest.starts_with('+')) return false;
+        offset = trimBlanks(rest.substr(1));
+        return true;
+    }
+    if (upperText.ends_with(kNodeId)) {
+        const std::string_view rest = trimBlanks(upperText.substr(0, upperText.size() - kNodeId.size()));
+        if (!rest.ends_with('+')) return false;
+        offset = trimBlanks(rest.substr(0, rest.size() - 1));
+        return true;
+    }
+    return false;
 }
 
 WORD ParseHexWord(const std::string& text)

@@ -127,11 +127,12 @@ inline DWORD ParseDigits(std::string_view digits, unsigned radix)
     }
     return value;
 }
-// A value relative to the node id: "$NODEID+n", where vendors also write
-// blanks or tabs after "$NODEID" and around the "+". Takes an upper-cased,
-// trimmed text; true, with the text after the "+" (leading blanks skipped) in
-// offset, when the text has that form.
-bool SplitNodeIdOffset(const std::string& upperText, std::string& offset);
+// A value relative to the node id: "$NODEID+n", "n+$NODEID" (vendors write
+// both, with blanks or tabs around the "+") or "$NODEID" alone (n empty).
+// Takes an upper-cased, trimmed text; true, with n in offset (blanks next to
+// the "+" left out), when the text has one of these forms. ParseNumber knows
+// nothing of the node id: it reads n of "n+$NODEID" and 0 for "$NODEID+n".
+bool SplitNodeIdOffset(std::string_view upperText, std::string_view& offset);
 WORD ParseHexWord(const std::string& text);
 std::string IntToString(int value, int radix);
 std::string WordToString(WORD value, int radix);

@@ -79,9 +79,9 @@ int CCanDevice::EvaluateValue(const std::string& text, BOOL cobId) const
 {
     std::string value = text;
     NormalizeString(value);
-    std::string offset;
+    std::string_view offset;
     const bool relative = SplitNodeIdOffset(value, offset);
-    if (relative) value = offset;
+    if (relative) value = std::string(offset);
     DWORD number = 0;
     if (value.compare(0, 2, "0X") == 0) {
         number = wincrt::StrToUL(std::string_view(value).substr(2), 16);

@@ -96,9 +96,10 @@ public:
     BOOL AddNode(CObjDictNode* entry) override;
     BOOL RemoveNode(ObjDictKey key, BOOL del) override;
     const std::string& GetEdsPath() const override { return m_edsPath; }
-    // The number an EDS value text stands for on this device: "$NODEID+n"
-    // (blanks allowed around the "+") adds the node id (and, with cobId, sets bit 31 of n first when clear);
-    // "0x" hexadecimal, a leading "0" octal, else decimal.
+    // The number an EDS value text stands for on this device: "$NODEID+n",
+    // "n+$NODEID" and "$NODEID" alone add the node id to n (with cobId, bit 31
+    // of n is set first when clear); n and every other text are read "0x"
+    // hexadecimal, with a leading "0" octal, else decimal.
     int EvaluateValue(const std::string& text, BOOL cobId) const override;
 
     // Keys of the entries a transmit / receive PDO may map.

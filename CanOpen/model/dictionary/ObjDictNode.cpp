@@ -142,7 +142,9 @@ CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, 
     m_DefaultValue.SetValue(keys.String(kDefaultValue, kEmpty, 50));
 
     // Every PDO read from an EDS starts invalid: a COB-ID default without
-    // bit 31 gets it, in the same form (node-relative or absolute).
+    // bit 31 gets it and stays node-relative or absolute as it was; a
+    // node-relative one, whichever way round it was written, is written back
+    // as "$NODEID+0x...".
     if (m_subIndex == 1 && IsPdoCommunicationIndex(m_index)) {
         const std::string& text = m_DefaultValue.GetValue();
         const DWORD number = m_owner != nullptr ? static_cast<DWORD>(m_owner->EvaluateValue(text, FALSE))
@@ -150,7 +152,7 @@ CObjDictNode::CObjDictNode(ObjectDictionary* owner, const std::string& section, 
         if ((number & kCobIdInvalid) == 0) {
             std::string upper = text;
             NormalizeString(upper);
-            if (std::string offsetText; SplitNodeIdOffset(upper, offsetText)) {
+            if (std::string_view offsetText; SplitNodeIdOffset(upper, offsetText)) {
                 const DWORD offset = ParseNumber(offsetText);
                 m_DefaultValue.SetValue(kNodeIdPrefix + DWordToString(offset | kCobIdInvalid, 16));
             } else {

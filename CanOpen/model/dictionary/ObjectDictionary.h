@@ -33,7 +33,7 @@ public:
 
     // What entries need from the device that owns the dictionary. A device
     // answers with its EDS path and its evaluation of an EDS value text
-    // ("$NODEID+..." resolved; cobId sets bit 31 of a node-relative value).
+    // (node-relative texts resolved; cobId sets bit 31 of a node-relative value).
     virtual const std::string& GetEdsPath() const = 0;
     virtual int EvaluateValue(const std::string& text, BOOL cobId) const = 0;
 

@@ -136,7 +136,8 @@ public:
     // (every PDO of that device in the connection leaves it); 0 for null.
     int LeavePdoConnection(CCanPdo* pdo);
     // Deletes a device: connections it still has are left as above, the
-    // master forgets it (RemoveSlaveFromMaster), its link is deleted, and it
+    // master forgets it (RemoveSlaveFromMaster), no device watches its
+    // heartbeat any more (ForgetHeartbeatOf), its link is deleted, and it
     // is taken out (WM_DEVICE_REMOVED) and destroyed. Nothing happens when
     // it is not a device of this network.
     void DeleteDevice(CCanDevice& device);
@@ -222,6 +223,10 @@ public:
     void SetupSlaveMonitoring(CCanDevice* slave);
     // The master forgets a deleted device.
     void RemoveSlaveFromMaster(CCanDevice* device);
+    // No other device of the network keeps watching the heartbeat of a
+    // device that leaves it: every consumer heartbeat entry naming its node
+    // gets its default back.
+    void ForgetHeartbeatOf(const CCanDevice& device);
 
     // ---- options (the project settings pages edit them directly) ----
     CCanOpen4Doc* document = nullptr;  // not stored

@@ -3,6 +3,7 @@
 // 0x100D life time factor) or heartbeat (0x1017 producer, 0x1016 consumers)
 // on both sides.
 #include <string>
+#include <vector>
 
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
@@ -45,6 +46,52 @@ void WriteIfWritable(CCanDevice& device, WORD index, WORD sub, DWORD value)
 DWORD HeartbeatConsumerValue(int nodeId, DWORD timeMs)
 {
     return ((static_cast<DWORD>(nodeId) & 0xFFu) << 16) | (timeMs & 0xFFFFu);
+}
+
+// The consumer heartbeat entries (0x1016 sub 1 to 127) the device has, in
+// sub-index order. Taken as one range of the dictionary: deleting a group
+// asks every remaining device for them once per member.
+std::vector<CObjDictNode*> ConsumerEntries(const CCanDevice& device)
+{
+    std::vector<CObjDictNode*> entries;
+    const auto& nodes = device.GetNodes();
+    const auto last = nodes.upper_bound(MakeObjDictKey(kConsumerHeartbeatIndex, CCanOpen3Model::MAX_NODE_ID));
+    for (auto it = nodes.lower_bound(MakeObjDictKey(kConsumerHeartbeatIndex, 1)); it != last; ++it)
+        entries.push_back(it->second);
+    return entries;
+}
+
+// The node a consumer heartbeat value watches (bits 16 to 23).
+int WatchedNode(const CCanDevice& device, const CObjDictNode& entry)
+{
+    return static_cast<int>((ValueOf(device, entry) >> 16) & 0xFFu);
+}
+
+// The master's consumer entry for node n: the writable entry that watches n
+// already (a node watched twice makes the controller refuse the second
+// entry), else sub n when it is free, else the first free one. Null when
+// every entry is taken.
+CObjDictNode* ConsumerEntryFor(CCanDevice& master, int nodeId)
+{
+    std::vector<CObjDictNode*> writable;
+    for (CObjDictNode* entry : ConsumerEntries(master))
+        if (entry->IsWritable(FALSE)) writable.push_back(entry);
+    for (CObjDictNode* entry : writable)
+        if (WatchedNode(master, *entry) == nodeId) return entry;
+    const auto free = [&master](const CObjDictNode* entry) { return ValueOf(master, *entry) == 0; };
+    for (CObjDictNode* entry : writable)
+        if (entry->GetSubIndex() == nodeId && free(entry)) return entry;
+    for (CObjDictNode* entry : writable)
+        if (free(entry)) return entry;
+    return nullptr;
+}
+
+// Every consumer heartbeat entry of device that watches node n gets its
+// default back.
+void ResetConsumersOf(CCanDevice& device, int nodeId)
+{
+    for (CObjDictNode* entry : ConsumerEntries(device))
+        if (WatchedNode(device, *entry) == nodeId) entry->ResetToDefault();
 }
 
 }  // namespace
@@ -100,8 +147,14 @@ void CCanOpen3Model::SetupSlaveMonitoring(CCanDevice* slave)
                           slave->FindNode(kLifeTimeFactorIndex, 0) != nullptr;
     if (!guarding) {
         if (slave->FindNode(kProducerHeartbeatIndex, 0) != nullptr) {
-            WriteIfWritable(*master, kConsumerHeartbeatIndex, slaveSub,
-                            HeartbeatConsumerValue(slaveId, kConsumerHeartbeatMs));
+            if (CObjDictNode* consumer = ConsumerEntryFor(*master, slaveId)) {
+                consumer->SetIntValue(HeartbeatConsumerValue(slaveId, kConsumerHeartbeatMs));
+            } else {
+                GetLogView().AddEntry("Heartbeat of node " + std::to_string(slaveId) +
+                                          " cannot be watched: the master has no free consumer heartbeat entry (" +
+                                          std::to_string(ConsumerEntries(*master).size()) + " entries).",
+                                      "", 0);
+            }
             WriteIfWritable(*master, kSlaveAssignmentIndex, slaveSub, kAssignWithErrorControl);
             WriteIfWritable(*slave, kProducerHeartbeatIndex, 0, kProducerHeartbeatMs);
             // The slave watches the master too when it can.
@@ -135,7 +188,17 @@ void CCanOpen3Model::RemoveSlaveFromMaster(CCanDevice* device)
     CCanDevice* master = GetMasterDevice();
     if (master == nullptr || master == device || !IsNodeId(device->GetNodeId())) return;
     const WORD sub = static_cast<WORD>(device->GetNodeId() & 0xFF);
-    for (WORD index : {kConsumerHeartbeatIndex, kProducerHeartbeatIndex, kSlaveAssignmentIndex}) {
+    // The master's entry for the node may sit at any sub-index; sub n may
+    // hold another node's.
+    ResetConsumersOf(*master, device->GetNodeId());
+    for (WORD index : {kProducerHeartbeatIndex, kSlaveAssignmentIndex}) {
         if (CObjDictNode* entry = master->FindNode(index, sub)) entry->ResetToDefault();
     }
+}
+
+void CCanOpen3Model::ForgetHeartbeatOf(const CCanDevice& device)
+{
+    if (!IsNodeId(device.GetNodeId())) return;
+    for (CCanDevice* other : GetDevices())
+        if (other != &device) ResetConsumersOf(*other, device.GetNodeId());
 }

@@ -167,6 +167,7 @@ void CCanOpen3Model::DeleteDevice(CCanDevice& device)
     if (device.GetParent() != this) return;
     if (device.HasConnectedPdo()) LeavePdoConnections(device);
     RemoveSlaveFromMaster(&device);
+    ForgetHeartbeatOf(device);
     if (DiagramLink* link = device.GetLinkComponent()) DeleteLink(link);
     DeleteLinksAt(device);
     std::unique_ptr<DiagramComponent> gone = RemoveChild(&device);

@@ -1,82 +1,12 @@
 #include "ProjectFile.h"
 
-#include <cctype>
 #include <exception>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 #include "CanException.h"
 #include "CanOpen3Model.h"
+#include "LogSettingsRules.h"
 #include "LogView.h"
-
-namespace {
-
-// A text from a file, fit for one log line: control characters (a line
-// break above all) become '?'.
-std::string PlainText(const std::string& text)
-{
-    std::string plain = text;
-    for (char& c : plain) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return plain;
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& ending)
-{
-    if (text.size() < ending.size()) return false;
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[text.size() - ending.size() + i]);
-        if (std::tolower(c) != ending[i]) return false;
-    }
-    return true;
-}
-
-// Why a program log path from a project may not be used; empty when it may.
-std::string RefusedLogPath(const std::string& path)
-{
-    if (path.empty()) return {};  // no program log: nothing is written
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (!EndsWithNoCase(name, ".log") && !EndsWithNoCase(name, ".txt"))
-        return "its name does not end in \".log\" or \".txt\"";
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
-    switch (status.type()) {
-    case std::filesystem::file_type::not_found:
-    case std::filesystem::file_type::regular:
-        return {};
-    case std::filesystem::file_type::symlink:
-        return "it is a symbolic link";
-    case std::filesystem::file_type::directory:
-        return "it is a folder";
-    default:
-        return ec ? "it cannot be checked" : "it is not a regular file";
-    }
-}
-
-// Why a device log extension from a project may not be used; empty when it
-// may. The device log is the EDS path with this extension, so anything but a
-// plain extension could put it elsewhere, and "eds" or "dcf" on the EDS.
-std::string RefusedLogExtension(const std::string& extension)
-{
-    if (extension.empty()) return {};  // no device logs
-    const std::string bare = extension.front() == '.' ? extension.substr(1) : extension;
-    if (bare.empty()) return "it is not a plain file extension";
-    std::string lower;
-    for (char c : bare) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-';
-        if (!plain) return "it is not a plain file extension";
-        lower += static_cast<char>(std::tolower(byte));
-    }
-    if (lower == "eds" || lower == "dcf") return "device logs would replace the EDS files";
-    return {};
-}
-
-}  // namespace
 
 void ProjectFile::WriteHeader(CArchive& ar, const ProjectHeader* stored)
 {
@@ -108,19 +38,27 @@ ProjectLogSettings ProjectFile::CheckLogSettings(const ProjectHeader& header, in
     ProjectLogSettings settings;
     settings.mode = header.logMode;
     settings.path = header.logPath;
-    if (const std::string why = RefusedLogPath(header.logPath); !why.empty()) {
+    auto tell = [&settings](const std::string& paragraph) {
+        if (!settings.notice.empty()) settings.notice += "\n\n";
+        settings.notice += paragraph;
+    };
+    if (const std::string why = LogPathRefusal(header.logPath); !why.empty()) {
         settings.mode = currentMode;
         settings.path = currentPath;
-        settings.refusals.push_back("The log file \"" + PlainText(header.logPath) +
-                                    "\" named in the project was not used: " + why +
-                                    ". The log settings stay as they were.");
+        const std::string named = "\"" + LogPlainText(header.logPath) + "\" named in the project was not used: " + why;
+        settings.refusals.push_back("The log file " + named + ". The log settings stay as they were.");
+        tell("The program log " + named + ". " + kLogPathRule + " " +
+             (currentMode == 0 || currentPath.empty()
+                  ? std::string("No program log is written.")
+                  : "The program log stays \"" + LogPlainText(currentPath) + "\"."));
     }
     settings.extension = header.logExtension;
-    if (const std::string why = RefusedLogExtension(header.logExtension); !why.empty()) {
+    if (const std::string why = LogExtensionRefusal(header.logExtension); !why.empty()) {
         settings.extension.clear();
-        settings.refusals.push_back("The device log extension \"" + PlainText(header.logExtension) +
-                                    "\" named in the project was not used: " + why +
-                                    ". No device logs are written.");
+        const std::string named = "The device log extension \"" + LogPlainText(header.logExtension) +
+                                  "\" named in the project was not used: " + why;
+        settings.refusals.push_back(named + ". No device logs are written.");
+        tell(named + ". " + kLogExtensionRule + " No device logs are written.");
     }
     return settings;
 }
@@ -130,7 +68,7 @@ ProjectLogSettings ProjectFile::ApplyLogSettings(const ProjectHeader& header)
     std::string path;
     std::string extension;
     const int mode = GetLogSettings(path, extension);
-    if (!header.HasLogSettings()) return {mode, path, extension, {}};
+    if (!header.HasLogSettings()) return {mode, path, extension, {}, {}};
     ProjectLogSettings settings = CheckLogSettings(header, mode, path);
     SetLogSettings(settings.mode, settings.path, settings.extension);
     for (const std::string& line : settings.refusals) GetLogView().AddEntry(line, "", 0);

@@ -31,15 +31,18 @@ struct ProjectHeader {
 };
 
 // The log settings the program takes over from an opened project. A project
-// may come from anyone, so it may not choose where the program writes: the
-// program log must be a ".log" or ".txt" file that is not a link, folder or
-// device, and the device log extension a plain one that cannot name the EDS.
+// may come from anyone, so it may not choose where the program writes: its
+// settings follow the rules the Logging page applies (LogSettingsRules.h).
 struct ProjectLogSettings {
     int mode = 0;
     std::string path;
     std::string extension;
     // One log line for each setting of the project that was not used.
     std::vector<std::string> refusals;
+    // What the user is told when any setting was not used: each such
+    // setting, why, the rule, and what is used instead; empty when every
+    // setting was used.
+    std::string notice;
 };
 
 // Why a project could not be read or written; what() is a sentence for the

@@ -211,8 +211,11 @@ void MatrixTable::ApplyFilters()
 void MatrixTable::SetPdoLevel(QSTableCell& deviceCell)
 {
     for (QSTableCell* s = deviceCell.FirstChild(); s != nullptr; s = s->Next()) {
-        s->expanded = m_filters.showComm;
-        for (QSTableCell* c = s->FirstChild(); c != nullptr; c = c->Next()) c->marked = m_filters.showComm;
+        // A PDO the filters hid stays collapsed: its objects' rows would
+        // otherwise still be counted in the device's height, a blank band.
+        const bool shown = m_filters.showComm && s->visible;
+        s->expanded = shown;
+        for (QSTableCell* c = s->FirstChild(); c != nullptr; c = c->Next()) c->marked = shown;
     }
     SetLayoutDirty();
 }

@@ -141,44 +141,89 @@ int ChooseSubIndex(const std::vector<MappingRow>& rows, int row, const CCanDevic
     }
 }
 
-BOOL ApplyMapping(CCanDevice* device, CCanPdo* pdo, std::vector<MappingRow>& rows, bool backup)
+namespace {
+// The mapping values rows would write, in order. A network-variable row
+// whose entry is not made yet takes its place with 0: its value is not
+// known before the entry exists.
+std::vector<DWORD> PlannedValues(const CCanDevice& device, const std::vector<MappingRow>& rows)
 {
-    if (device == nullptr || pdo == nullptr) return FALSE;
-    if (backup) pdo->Backup();
-    std::vector<DWORD> target;
-    for (MappingRow& row : rows) {
+    std::map<WORD, CCanNetworkVar*> vars;
+    device.GetNetworkVars(vars);
+    std::vector<DWORD> planned;
+    for (const MappingRow& row : rows) {
         if (row.kind == MappingRow::NetVar) {
-            std::map<WORD, CCanNetworkVar*> vars;
-            device->GetNetworkVars(vars);
-            const auto it = vars.find(row.netVarKey);
-            const ObjDictKey key = it != vars.end() ? device->AddNetworkVariable(static_cast<int>(it->second->Type),
-                                                                                 static_cast<int>(it->second->Dir), "NVar")
-                                                    : 0;
-            const CObjDictNode* entry = key != 0 ? device->FindNodeByKey(key) : nullptr;
-            if (entry == nullptr) continue;
-            // The row now names the variable's entry, so it is made only once.
-            row.kind = MappingRow::Object;
-            row.index = KeyIndex(key);
-            row.sub = KeySubIndex(key);
-            row.bits = entry->GetBitSize();
+            if (vars.count(row.netVarKey) != 0) planned.push_back(0);
+            continue;
         }
         if (row.kind != MappingRow::Object) continue;
         // 0 only for an entry the device lacks.
-        const DWORD value = device->MakeMappingEntry(row.index, row.sub);
-        if (value != 0) target.push_back(value);
+        const DWORD value = device.MakeMappingEntry(row.index, row.sub);
+        if (value != 0) planned.push_back(value);
     }
-    // Entries the device fixed cannot move: a list that would move one is
-    // left for the connection's check to report.
+    return planned;
+}
+
+// Entries the device fixed cannot move: the first one that planned would
+// move or overwrite, 0 when none.
+int FirstMovedReadOnly(const CCanPdo& pdo, const std::vector<DWORD>& planned)
+{
     for (int i = 1; i <= kRows; ++i) {
-        if (pdo->GetMappingEntry(static_cast<WORD>(i)) == nullptr || !pdo->IsMappingEntryReadOnly(i)) continue;
-        if (i > static_cast<int>(target.size()) || (target[i - 1] >> 8) != (pdo->GetMappingValue(i) >> 8))
-            return TRUE;
+        if (pdo.GetMappingEntry(static_cast<WORD>(i)) == nullptr || !pdo.IsMappingEntryReadOnly(i)) continue;
+        if (i > static_cast<int>(planned.size()) || planned[i - 1] == 0 ||
+            (planned[i - 1] >> 8) != (pdo.GetMappingValue(i) >> 8))
+            return i;
     }
+    return 0;
+}
+}  // namespace
+
+int MovedReadOnlyEntry(const CCanDevice& device, const CCanPdo& pdo, const std::vector<MappingRow>& rows)
+{
+    return FirstMovedReadOnly(pdo, PlannedValues(device, rows));
+}
+
+std::string ReadOnlyMoveMessage(int entry, const CCanPdo& pdo)
+{
+    char text[200];
+    const CCanDevice* device = pdo.GetDevice();
+    std::snprintf(text, sizeof text,
+                  "Mapping entry %d of PDO 0x%04X of node %d is read-only and cannot move.\n"
+                  "The PDO keeps its mapping and nothing is connected.",
+                  entry, static_cast<unsigned>(pdo.GetCommIndex()), device != nullptr ? device->GetNodeId() : 0);
+    return text;
+}
+
+BOOL ApplyMapping(CCanDevice* device, CCanPdo* pdo, std::vector<MappingRow>& rows, bool backup)
+{
+    if (device == nullptr || pdo == nullptr) return FALSE;
+    // Checked before anything is made or written, so a refused list leaves
+    // the dictionary as it was.
+    if (MovedReadOnlyEntry(*device, *pdo, rows) != 0) return FALSE;
+    if (backup) pdo->Backup();
+    for (MappingRow& row : rows) {
+        if (row.kind != MappingRow::NetVar) continue;
+        std::map<WORD, CCanNetworkVar*> vars;
+        device->GetNetworkVars(vars);
+        const auto it = vars.find(row.netVarKey);
+        const ObjDictKey key = it != vars.end() ? device->AddNetworkVariable(static_cast<int>(it->second->Type),
+                                                                             static_cast<int>(it->second->Dir), "NVar")
+                                                : 0;
+        const CObjDictNode* entry = key != 0 ? device->FindNodeByKey(key) : nullptr;
+        if (entry == nullptr) continue;
+        // The row now names the variable's entry, so it is made only once.
+        row.kind = MappingRow::Object;
+        row.index = KeyIndex(key);
+        row.sub = KeySubIndex(key);
+        row.bits = entry->GetBitSize();
+    }
+    std::vector<DWORD> target = PlannedValues(*device, rows);
+    // A variable whose entry could not be made takes no place after all.
+    target.erase(std::remove(target.begin(), target.end(), 0u), target.end());
+    if (FirstMovedReadOnly(*pdo, target) != 0) return FALSE;
     const int k = static_cast<int>(target.size());
     for (int i = 1; i <= k; ++i) {
         const bool present = pdo->GetMappingEntry(static_cast<WORD>(i)) != nullptr;
         if (present && (pdo->GetMappingValue(i) >> 8) == (target[i - 1] >> 8)) continue;
-        if (present && pdo->IsMappingEntryReadOnly(i)) continue;
         pdo->SetMappingValue(i, target[i - 1]);
     }
     // From the end, so that no later entry moves into a removed place.

@@ -69,9 +69,15 @@ int ChooseSubIndex(const std::vector<MappingRow>& rows, int row, const CCanDevic
 // Writes rows into pdo as one compacted list: the non-empty rows in order,
 // read-only entries where they are. Unchanged entries are not rewritten.
 // A network-variable row first gets its dictionary entry ("NV_NVar").
-// Leaves the mapping alone when a read-only entry would have to move.
-// FALSE without device or PDO.
+// FALSE, with nothing written, without device or PDO or when a read-only
+// entry would have to move (see MovedReadOnlyEntry).
 BOOL ApplyMapping(CCanDevice* device, CCanPdo* pdo, std::vector<MappingRow>& rows, bool backup = true);
+// The first read-only mapping entry (1 to 8) of pdo that writing rows would
+// move or overwrite; 0 when every read-only entry keeps its place.
+int MovedReadOnlyEntry(const CCanDevice& device, const CCanPdo& pdo, const std::vector<MappingRow>& rows);
+// What the user is told when a mapping list cannot be written because of
+// that entry.
+std::string ReadOnlyMoveMessage(int entry, const CCanPdo& pdo);
 
 // The communication pane's fields and the rules that set them.
 struct RootPaneState {

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -211,7 +212,10 @@ void DiagramViewTest::viewGoneLeavesNoControllerBehind()
 
 void DiagramViewTest::printsTheWholeDiagram()
 {
-    const QString pdf = QDir::temp().filePath("dorvane-diagram-print.pdf");
+    // A folder of this process: two builds may run this test at the same time.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath("dorvane-diagram-print.pdf");
     QFile::remove(pdf);
     int asked = 0;
     CCanOpen3View::PrintDialogPort saved = CCanOpen3View::PrintDialog();
@@ -246,7 +250,9 @@ void DiagramViewTest::previewAndPrintSetup()
     QCOMPARE(SessionPrinter().pageLayout().orientation(), QPageLayout::Landscape);
 
     // The preview draws the diagram on a printer that has the session's set-up.
-    const QString pdf = QDir::temp().filePath("dorvane-diagram-preview.pdf");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pdf = dir.filePath("dorvane-diagram-preview.pdf");
     QFile::remove(pdf);
     int previews = 0;
     QPageLayout::Orientation seen = QPageLayout::Portrait;

@@ -29,6 +29,8 @@ private slots:
     void init();
     void cleanup();
     void typedValueIsStoredWhenTheSelectionMoves();
+    void typedTextThatIsNoNumberIsRefused();
+    void stringEntryShowsItsTextInEveryFormat();
     void changeWithoutTypingKeepsATextValue();
     void okKeepsATypedValueEscapeDropsIt();
     void formatChangeReplacesTypedText();
@@ -51,6 +53,17 @@ T* Child(const QWidget& dlg, int id)
 {
     return dlg.findChild<T*>(QStringLiteral("ctl%1").arg(id));
 }
+
+// A message box that, like a real one, runs the event loop while it is
+// shown.
+class ModalMessageBox : public ScriptedMessageBox {
+public:
+    int Show(const std::string& text, int style) override
+    {
+        QCoreApplication::processEvents();
+        return ScriptedMessageBox::Show(text, style);
+    }
+};
 
 void Select(CDeviceAccessDlg& dlg, WORD index, WORD sub)
 {
@@ -98,6 +111,78 @@ void DeviceAccessDlgTest::typedValueIsStoredWhenTheSelectionMoves()
     QVERIFY(!Child<QLineEdit>(dlg, 1096)->isEnabled());
 }
 
+void DeviceAccessDlgTest::typedTextThatIsNoNumberIsRefused()
+{
+    // As the user does it: "&Change", type, click another item.
+    CDeviceAccessDlg dlg(m_device, m_groups);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    Select(dlg, 0x1006, 0);
+    QTreeWidgetItem* edited = dlg.Tree()->currentItem();
+    TypeValue(dlg, QStringLiteral("xyz"));
+    QTreeWidgetItem* other = dlg.FindItem(MakeObjDictKey(0x1007, 0));
+    QVERIFY(other);
+    dlg.Tree()->scrollToItem(other);
+    const QPoint at = dlg.Tree()->visualItemRect(other).center();
+    auto* edit = Child<QLineEdit>(dlg, 1096);
+    {
+        ModalMessageBox box;
+        QTest::mouseClick(dlg.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(box.shown.size(), size_t(1));
+        QCOMPARE(box.shown[0].text, std::string("Please enter an integer."));
+        QCOMPARE(box.shown[0].style, MB_OK | MB_ICONEXCLAMATION);
+    }
+    QCOMPARE(m_device->FindNode(0x1006, 0)->GetValue(), std::string("0"));
+    QVERIFY(!dlg.Changed());
+    // The edited item stays current and selected, the edit keeps the text
+    // and the focus.
+    QCOMPARE(dlg.Tree()->currentItem(), edited);
+    QCOMPARE(dlg.Tree()->selectedItems(), QList<QTreeWidgetItem*>{edited});
+    QVERIFY(edit->isEnabled());
+    QCOMPARE(edit->text(), QStringLiteral("xyz"));
+    QTRY_VERIFY(edit->hasFocus());
+    dlg.grab().save(QStringLiteral(DORVANE_BINARY_DIR "/dialog_object_dictionary_refused.png"));
+
+    // A number beyond the type's size is refused the same way.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("0x100000000"));
+    {
+        ModalMessageBox box;
+        Select(dlg, 0x1007, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(box.shown.size(), size_t(1));
+    }
+    QCOMPARE(dlg.Tree()->currentItem(), edited);
+
+    // Corrected: written when the selection moves on.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("500"));
+    ScriptedMessageBox none;
+    QTest::mouseClick(dlg.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(none.shown.empty());
+    QCOMPARE(m_device->FindNode(0x1006, 0)->GetValue(), std::string("500"));
+    QCOMPARE(dlg.Tree()->currentItem(), other);
+    QVERIFY(dlg.Changed());
+}
+
+void DeviceAccessDlgTest::stringEntryShowsItsTextInEveryFormat()
+{
+    CDeviceAccessDlg dlg(m_device, m_groups);
+    auto* format = Child<QComboBox>(dlg, 1095);
+    for (int f = 0; f < 3; ++f) {
+        format->setCurrentIndex(f);
+        emit format->activated(f);
+        Select(dlg, 0x1008, 0);
+        QCOMPARE(Child<QLineEdit>(dlg, 1096)->text(), QStringLiteral("TARN DIO16"));
+        Select(dlg, 0x1006, 0);
+    }
+    Select(dlg, 0x1008, 0);
+    format->setCurrentIndex(0);
+    emit format->activated(0);
+    QCOMPARE(Child<QLineEdit>(dlg, 1096)->text(), QStringLiteral("TARN DIO16"));
+}
+
 void DeviceAccessDlgTest::changeWithoutTypingKeepsATextValue()
 {
     CDeviceAccessDlg dlg(m_device, m_groups);
@@ -126,11 +211,22 @@ void DeviceAccessDlgTest::okKeepsATypedValueEscapeDropsIt()
 
     // The value edit takes at most 254 characters.
     CDeviceAccessDlg again(m_device, m_groups);
-    Select(again, 0x1006, 0);
+    Select(again, 0x1008, 0);
     TypeValue(again, QString(255, QLatin1Char('7')));
     QCOMPARE(Child<QLineEdit>(again, 1096)->text().size(), 254);
     again.accept();
-    QCOMPARE(m_device->FindNode(0x1006, 0)->GetValue(), std::string(254, '7'));
+    QCOMPARE(m_device->FindNode(0x1008, 0)->GetValue(), std::string(254, '7'));
+
+    // A text the entry's type cannot hold keeps the dialog open.
+    CDeviceAccessDlg refused(m_device, m_groups);
+    Select(refused, 0x1006, 0);
+    TypeValue(refused, QStringLiteral("xyz"));
+    ScriptedMessageBox box;
+    refused.accept();
+    QCOMPARE(refused.result(), int(QDialog::Rejected));
+    QCOMPARE(box.shown.size(), size_t(1));
+    QCOMPARE(box.shown[0].text, std::string("Please enter an integer."));
+    QCOMPARE(m_device->FindNode(0x1006, 0)->GetValue(), std::string("1000"));
 }
 
 void DeviceAccessDlgTest::formatChangeReplacesTypedText()

@@ -17,6 +17,7 @@ private slots:
     void showsTheGroupAndWritesOnOk();
     void emptyNameIsRefusedAndNothingWritten();
     void nullGroupGivesEmptyFields();
+    void untouchedTextsComeBackByteForByte();
 };
 
 void GroupDlgTest::showsTheGroupAndWritesOnOk()
@@ -76,6 +77,38 @@ void GroupDlgTest::nullGroupGivesEmptyFields()
     dlg.NameEdit()->setText(QStringLiteral("x"));
     dlg.accept();
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
+}
+
+void GroupDlgTest::untouchedTextsComeBackByteForByte()
+{
+    // A description written on Windows (CR LF) and a Windows-1252 name.
+    const std::string name = "Zelle \xC4";
+    const std::string description = "Line 1\r\nLine 2\r\n\xE9t\xE9";
+    CCanGroup group(0, FALSE);
+    group.SetName(name);
+    group.SetComment(description);
+    QString shown;
+    SetModalRunner([&](QDialog& dlg) -> int {
+        auto& g = static_cast<CGroupDlg&>(dlg);
+        shown = g.DescriptionEdit()->toPlainText();
+        g.accept();
+        return dlg.result();
+    });
+    QVERIFY(RunGroupPropertiesDialog(group, false));
+    QCOMPARE(shown, QString::fromUtf8("Line 1\nLine 2\n\xC3\xA9t\xC3\xA9"));
+    QCOMPARE(group.GetName(), name);
+    QCOMPARE(group.GetComment(), description);
+
+    // An edited description comes back as the user sees it.
+    SetModalRunner([&](QDialog& dlg) -> int {
+        auto& g = static_cast<CGroupDlg&>(dlg);
+        g.DescriptionEdit()->setPlainText(QStringLiteral("one\ntwo"));
+        g.accept();
+        return dlg.result();
+    });
+    QVERIFY(RunGroupPropertiesDialog(group, false));
+    QCOMPARE(group.GetComment(), std::string("one\ntwo"));
+    QCOMPARE(group.GetName(), name);
 }
 
 QTEST_MAIN(GroupDlgTest)

@@ -75,6 +75,7 @@ private slots:
     void existingNodeShowsOnlyItsIdAndKeepsItsName();
     void diagramLabelShowsTheNameGivenInTheDialog();
     void failedImportShowsTheMessageAndDisablesOk();
+    void newFileForAConnectedDeviceAsksFirst();
     void noProjectLeavesOkDisabled();
     void browserEnablesOkOnlyForARowAndRootListsNothing();
     void browserSelectRootStoresTheFolderAndRescans();
@@ -246,6 +247,62 @@ void NodePropDlgTest::failedImportShowsTheMessageAndDisablesOk()
     QCOMPARE(device.GetNodeId(), 0);
     QVERIFY(device.GetEdsPath().empty());
     QFile::remove(bad);
+}
+
+// "&Device info..." of a connected device, another EDS file chosen: No keeps
+// the dialog open and the device with its connection as it was; Yes
+// re-imports, disconnects and announces the device.
+void NodePropDlgTest::newFileForAConnectedDeviceAsksFirst()
+{
+    CCanOpen3Model model;
+    CCanDevice* producer = samplenet::AddDevice(model, "TARN_DIO16.eds", 2, nullptr);
+    CCanDevice* consumer = samplenet::AddDevice(model, "TARN_SD200.eds", 3, nullptr);
+    QVERIFY(producer != nullptr && consumer != nullptr);
+    samplenet::ConnectFirstPdos(*producer, *consumer, 0x182);
+    producer->RelinkPdoPartners();
+    consumer->RelinkPdoPartners();
+    const std::string oldPath = producer->GetEdsPath();
+    QVERIFY(consumer->FindPdo(0x1400, 0)->IsConnected());
+
+    ScriptedMessageBox boxes{IDNO, IDYES};
+    RecordingAppEvents events;
+    ScriptedFileDialogs files;
+    files.Answer(kSamples);
+    bool openAfterNo = false, okAfterNo = false, keptAfterNo = false;
+    SetModalRunner([&](QDialog& dlg) -> int {
+        if (auto* browser = qobject_cast<CDeviceTypeDlg*>(&dlg)) {
+            // An existing device's browser starts in the program's folder;
+            // the user picks the sample folder as root.
+            browser->SelectRootButton()->click();
+            if (!PickFile(*browser, QStringLiteral("TARN_AIO4.eds"))) return QDialog::Rejected;
+            browser->accept();
+            return browser->result();
+        }
+        auto& node = static_cast<CNodePropDlg&>(dlg);
+        node.EdsField()->Browse();
+        node.accept();
+        openAfterNo = node.result() != QDialog::Accepted;
+        okAfterNo = node.OkButton()->isEnabled();
+        keptAfterNo = producer->GetEdsPath() == oldPath && consumer->FindPdo(0x1400, 0)->IsConnected() &&
+                      events.events.empty();
+        node.accept();
+        return node.result();
+    });
+    QVERIFY(RunNodePropertiesDialog(*producer, model, false, nullptr));
+    QCOMPARE(boxes.shown.size(), size_t(2));
+    QCOMPARE(boxes.shown[0].text, std::string("You attempt to change the EDS file of connected device\n TARN DIO16.\n "
+                                              "Are you sure to disconnect this device and load the new file?"));
+    QVERIFY(openAfterNo);
+    QVERIFY(okAfterNo);
+    QVERIFY(keptAfterNo);
+    QCOMPARE(producer->GetEdsPath(), ToFilePath(kSamples + "/TARN_AIO4.eds"));
+    QVERIFY(!consumer->FindPdo(0x1400, 0)->IsConnected());
+    bool removed = false, added = false;
+    for (const auto& event : events.events) {
+        removed = removed || event.IsMessage(WM_DEVICE_REMOVED);
+        added = added || (removed && event.IsMessage(WM_DEVICE_ADDED));
+    }
+    QVERIFY(removed && added);
 }
 
 void NodePropDlgTest::noProjectLeavesOkDisabled()

@@ -4,6 +4,7 @@
 // saved file and the modified flag, the navigator's place, a screenshot.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "CanOpen4Doc.h"
 #include "CommandIds.h"
 #include "DisplayText.h"
+#include "LogSettingsRules.h"
 #include "LogView.h"
 #include "MainFrame.h"
 #include "ObjDictNode.h"
@@ -35,6 +37,7 @@ private slots:
     void pagesStartFromTheProject();
     void changesReachTheSavedProject();
     void refusedTimeAppliesNothing();
+    void loggingPageRefusesAScriptPath();
     void applyThenCancelKeepsTheChange();
     void navigatorPageNeedsTransparentWindows();
 
@@ -66,6 +69,7 @@ void ProjectSettingsSheetTest::init()
     QVERIFY(Model().SetMasterDevice(Model().FindDevice(1)) != 0);
     Model().FindDevice(5)->FindNode(0x1005, 0)->SetValue("0x40000080");
     Model().FindDevice(5)->FindNode(0x1006, 0)->SetValue("0x2710");
+    Model().FindDevice(5)->FindNode(0x1007, 0)->SetValue("3000000000");
     Model().baudRate = 8;
     Model().language = "German";
     Model().description = "Press line\r\nHall 2";
@@ -125,6 +129,8 @@ void ProjectSettingsSheetTest::pagesStartFromTheProject()
             QVERIFY(global->isChecked());
             QCOMPARE(producer->currentText(), QString("5 TARN DIO16"));
             QCOMPARE(period->text(), QString("10000"));
+            // A time of 2^31 or more is shown as it is stored.
+            QCOMPARE(sheet.findChild<QLineEdit*>("window")->text(), QString("3000000000"));
             // Turning "Global" off disables the list and the times.
             global->click();
             QVERIFY(!producer->isEnabled());
@@ -230,6 +236,40 @@ void ProjectSettingsSheetTest::refusedTimeAppliesNothing()
         QCOMPARE(Model().baudRate, 8u);
     }, QDialog::Rejected);
     QVERIFY(!m_doc->IsModified());
+}
+
+void ProjectSettingsSheetTest::loggingPageRefusesAScriptPath()
+{
+    const QString script = m_settings->Path() + "/run.sh";
+    const QString log = m_settings->Path() + "/run.log";
+    RunSheet([&](CPropertySheet& sheet) {
+        sheet.SetActivePage(3);
+        sheet.findChild<QCheckBox*>("enable")->click();
+        auto* path = sheet.findChild<QLineEdit*>("path");
+        path->setText(script);
+        sheet.SetActivePage(0);
+        // OK: the page names the rule, stays open on Logging and changes
+        // nothing.
+        sheet.accept();
+        QCOMPARE(sheet.result(), 0);
+        QCOMPARE(sheet.GetActivePage()->Caption(), QString("Logging"));
+        QCOMPARE(m_boxes->shown.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(m_boxes->LastText()),
+                 "The program log \"" + script + "\" cannot be used: its name does not end in \".log\" or \".txt\". " +
+                     QString(kLogPathRule));
+        std::string stored;
+        std::string extension;
+        QCOMPARE(GetLogSettings(stored, extension), 0);
+        QVERIFY(!QFileInfo::exists(script));
+        // A log file is taken (the user's OK follows).
+        path->setText(log);
+    });
+    std::string stored;
+    std::string extension;
+    QCOMPARE(GetLogSettings(stored, extension), 1);
+    QCOMPARE(QString::fromStdString(stored), log);
+    QCOMPARE(m_boxes->shown.size(), std::size_t(1));
+    GetLogView().Flush();
 }
 
 void ProjectSettingsSheetTest::applyThenCancelKeepsTheChange()

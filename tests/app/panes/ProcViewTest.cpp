@@ -3,6 +3,11 @@
 // as text.
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -25,6 +30,7 @@ private slots:
     void leavesTheNotificationManager();
     void savesBothListsAsText();
     void unwritableFileIsReported();
+    void typedNameWithoutSuffixAsksBeforeReplacing();
     void screenshot();
 
 private:
@@ -99,6 +105,8 @@ void ProcViewTest::savesBothListsAsText()
     dlg.OnSaveToFile();
     QCOMPARE(files.asked.size(), size_t(1));
     QVERIFY(files.asked[0].filter.contains(QStringLiteral("*.txt")));
+    // The dialog adds the suffix, so it is the one that checks the name.
+    QCOMPARE(files.asked[0].defaultSuffix, QStringLiteral("txt"));
     const QByteArray bytes = ReadBytes(dir.filePath(QStringLiteral("image.txt")));
     const std::string expected = ProcessImageText(dlg.Image());
     QCOMPARE(bytes, QByteArray(expected.data(), static_cast<qsizetype>(expected.size())));
@@ -125,6 +133,51 @@ void ProcViewTest::unwritableFileIsReported()
     QCOMPARE(box.shown[0].text, "Can't open/create file " + path.toStdString());
     QCOMPARE(box.shown[0].style, MB_ICONHAND | MB_OK);
     QVERIFY(!QFile::exists(path));
+}
+
+void ProcViewTest::typedNameWithoutSuffixAsksBeforeReplacing()
+{
+    // The program's own save dialog: the user types "image" where image.txt
+    // exists and is asked before it is replaced; answering No keeps it.
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("image.txt"));
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    QSNotifyMngr notify;
+    CProcessPictureDlg dlg(nullptr, &notify);
+    dlg.BuildProcessImage(m_master);
+    QString question;
+    bool typed = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            question = box->text();
+            box->button(QMessageBox::No)->click();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            if (typed) {
+                files->reject();
+                return;
+            }
+            files->setDirectory(dir.path());
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) return;
+            name->setText(QStringLiteral("image"));
+            typed = true;
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        }
+    });
+    driver.start();
+    dlg.OnSaveToFile();
+    driver.stop();
+    QVERIFY(typed);
+    QVERIFY2(question.contains(QStringLiteral("image.txt")), qPrintable(question));
+    QCOMPARE(ReadBytes(existing), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("image.txt")}));
 }
 
 void ProcViewTest::screenshot()

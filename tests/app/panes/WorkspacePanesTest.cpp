@@ -96,6 +96,7 @@ private slots:
     void connectedPdoClickRemovesWholeConnection();
     void refusedConnectionKeepsLiveNode();
     void disconnectRefreshesTheDevicesOtherLines();
+    void clickDisconnectRefreshesTheDevicesOtherLines();
     void deletedDeviceLeavesConnectedPdo();
     void edsViewShowsDeviceDictionary();
     void edsViewMouseSelectionAnnouncesDevice();
@@ -118,6 +119,12 @@ private:
     // Connects node 5's first transmit PDO with the first receive PDOs of
     // the given nodes through the model.
     DWORD Connect(std::initializer_list<int> consumers);
+    // The network with node 5 transmitting to node 12 (outgoing) and
+    // receiving from node 1 (incoming); node 5's first transmit mapping then
+    // changes without a message.
+    void BuildTwoConnectionsOfNode5(DWORD& outgoing, DWORD& incoming);
+    // The line of the transmitting PDO under the connection of cobId.
+    QTreeWidgetItem* TransmitLine(DWORD cobId) const;
     void Screenshot(ProjectPaneBase* pane, const QString& name);
     void ShowWorkspace(int tab);
 
@@ -460,10 +467,10 @@ void WorkspacePanesTest::refusedConnectionKeepsLiveNode()
     QCOMPARE(Connections()->FindCobIdItem(cobId), nullptr);
 }
 
-void WorkspacePanesTest::disconnectRefreshesTheDevicesOtherLines()
+void WorkspacePanesTest::BuildTwoConnectionsOfNode5(DWORD& outgoing, DWORD& incoming)
 {
     BuildNetwork();
-    const DWORD outgoing = Connect({12});
+    outgoing = Connect({12});
     QVERIFY(outgoing != 0);
     // A second connection of node 5: node 1 transmits to it.
     PdoConnectRequest request;
@@ -471,21 +478,45 @@ void WorkspacePanesTest::disconnectRefreshesTheDevicesOtherLines()
     request.pdos = {Model().FindDevice(1)->FindPdo(0x1800, 1), Model().FindDevice(5)->FindPdo(0x1400, 0)};
     for (CCanPdo* pdo : request.pdos) pdo->Backup();
     QVERIFY(Model().ConnectPdos(request, 0));
+    incoming = request.cobId;
     // A mapping of node 5's transmit PDO changes without a message, as the
     // process image rewrites it.
     Model().FindDevice(5)->FindNode(0x1A00, 1)->SetValue("0x60000208");
+}
+
+QTreeWidgetItem* WorkspacePanesTest::TransmitLine(DWORD cobId) const
+{
+    QTreeWidgetItem* node = Connections()->FindCobIdItem(cobId);
+    for (int i = 0; node != nullptr && i < node->childCount(); ++i)
+        if (node->child(i)->text(0).startsWith("0x1800")) return node->child(i);
+    return nullptr;
+}
+
+void WorkspacePanesTest::disconnectRefreshesTheDevicesOtherLines()
+{
+    DWORD outgoing = 0, incoming = 0;
+    BuildTwoConnectionsOfNode5(outgoing, incoming);
     Model().DisconnectPdo(Model().FindDevice(1)->FindPdo(0x1800, 1));
     const QString line = "01 - 0x6000,02 08 bit";
     QTreeWidgetItem* listed = FindItem(FindTop(List(), "5-TARN DIO16"), "0x1800 0x" + QString::number(outgoing, 16));
     QVERIFY(listed != nullptr);
     QVERIFY(FindItem(listed, line) != nullptr);
-    QTreeWidgetItem* node = Connections()->FindCobIdItem(outgoing);
-    QVERIFY(node != nullptr);
-    QTreeWidgetItem* connected = nullptr;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (node->child(i)->text(0).startsWith("0x1800")) connected = node->child(i);
-    QVERIFY(connected != nullptr);
-    QVERIFY(FindItem(connected, line) != nullptr);
+    QVERIFY(TransmitLine(outgoing) != nullptr);
+    QVERIFY(FindItem(TransmitLine(outgoing), line) != nullptr);
+}
+
+void WorkspacePanesTest::clickDisconnectRefreshesTheDevicesOtherLines()
+{
+    DWORD outgoing = 0, incoming = 0;
+    BuildTwoConnectionsOfNode5(outgoing, incoming);
+    ShowWorkspace(2);
+    QTreeWidgetItem* clicked = Connections()->FindCobIdItem(incoming);
+    QVERIFY(clicked != nullptr);
+    m_boxes->Answer(IDYES);
+    ClickAt(Connections(), Connections()->StateImageRect(clicked).center());
+    QCOMPARE(Connections()->FindCobIdItem(incoming), nullptr);
+    QVERIFY(TransmitLine(outgoing) != nullptr);
+    QVERIFY(FindItem(TransmitLine(outgoing), "01 - 0x6000,02 08 bit") != nullptr);
 }
 
 void WorkspacePanesTest::deletedDeviceLeavesConnectedPdo()

@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "ChildFrame.h"
 #include "CommandIds.h"
+#include "LogSettingsRules.h"
 #include "LogView.h"
 #include "MainFrame.h"
 #include "OutputControlBar.h"
@@ -356,6 +357,17 @@ void ProjectDocumentTest::projectCannotChooseWhereTheProgramWrites()
     QCOMPARE(GetLogSettings(path, ext), 1);
     QCOMPARE(QString::fromStdString(path), own);
     const bool extensionUsed = extension == "log";
+    // Besides the log line, one message box tells the user which setting was
+    // not used, why, and what is used instead.
+    QString notice = QString(refusal).replace("%1", named);
+    if (extensionUsed)
+        notice.replace("The log file", "The program log")
+            .replace(" The log settings stay as they were.",
+                     " " + QString(kLogPathRule) + " The program log stays \"" + own + "\".");
+    else
+        notice.replace(" No device logs are written.", " " + QString(kLogExtensionRule) + " No device logs are written.");
+    QCOMPARE(m_boxes->shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(m_boxes->LastText()), notice);
     QCOMPARE(QString::fromStdString(ext), extensionUsed ? QString("log") : QString());
 
     GetLogView().AddEntry("after opening", "", 0);
@@ -390,6 +402,7 @@ void ProjectDocumentTest::projectLogFileInAWritableFolderIsUsed()
     QCOMPARE(ReadBytes(chosen), QByteArray("after opening\n"));
     QCOMPARE(ReadBytes(m_dir->filePath("io.txt")), QByteArray("device line\n"));
     QCOMPARE(ReadBytes(own), QByteArray());
+    QVERIFY(m_boxes->shown.empty());
 }
 
 // Saving a project does not replace the log settings it held by the ones the

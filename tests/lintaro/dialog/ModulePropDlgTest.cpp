@@ -121,6 +121,47 @@ private slots:
         QCOMPARE(module->GetBytes(), (Bytes{0x07, 0x00, 0x43, 0x42, 0x00, 0x20, 0x00}));
     }
 
+    void valueTheBytesCannotHoldIsRefusedWithoutARange()
+    {
+        // "Free" lists its allowed values, "Raw" gives no range at all.
+        TempGsd file(
+            "ExtUserPrmData=2 \"Free\"\nUnsigned8 4 1,2,4,8\nEndExtUserPrmData\n"
+            "ExtUserPrmData=3 \"Raw\"\nUnsigned8 0\nEndExtUserPrmData\n"
+            "Module=\"M\" 1\nExt_Module_Prm_Data_Len=3\nExt_User_Prm_Data_Const(0)=0,4,0\n"
+            "Ext_User_Prm_Data_Ref(0)=2\nExt_User_Prm_Data_Ref(1)=2\nExt_User_Prm_Data_Ref(2)=3\nEndModule\n");
+        TestModel model(file.Path());
+        CModule* module = model.Module("M");
+        QVERIFY(module != nullptr);
+        const Bytes before = module->GetBytes();
+        CModulePropDlg dialog(&model, module);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        CPropGridWnd* grid = dialog.GetGrid();
+        ScriptedMessageBox boxes;
+        const struct {
+            int row;
+            const char* text;
+            const char* name;
+        } refused[] = {{0, "3", "Free"}, {1, "300", "Raw"}};
+        for (const auto& c : refused) {
+            grid->item(0, 1)->setText(QStringLiteral("8"));
+            grid->item(1, 1)->setText(QStringLiteral("44"));
+            grid->item(c.row, 1)->setText(QString::fromLatin1(c.text));
+            boxes.shown.clear();
+            QTest::mouseClick(Button(dialog, "IDOK"), Qt::LeftButton);
+            QCOMPARE(boxes.shown.size(), size_t(1));
+            QCOMPARE(QString::fromStdString(boxes.shown[0].text),
+                     QStringLiteral("Value for pafameter \"%1\" excided parameter limits").arg(QLatin1String(c.name)));
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(module->GetBytes(), before);
+        }
+        grid->item(0, 1)->setText(QStringLiteral("8"));
+        grid->item(1, 1)->setText(QStringLiteral("255"));
+        QTest::mouseClick(Button(dialog, "IDOK"), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(module->GetBytes(), (Bytes{0, 8, 255}));
+    }
+
     void cancelLeavesTheBytes()
     {
         TestModel model(FixturePath("io_block.gsd").c_str());

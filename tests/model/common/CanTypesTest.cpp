@@ -16,6 +16,9 @@ TEST(ParseNumber, ReadsTextsLikeTheEdsReaderDoes)
         {"0x0x12", 18},         {"0X12345678", 0x12345678u},
         {"0x123456789", 0xFFFFFFFFu}, {"", 0}, {"abc", 0},
         {"0xffffffff", 0xFFFFFFFFu}, {"  42", 42},
+        // Without a device the node id is unknown: a node-relative text reads
+        // as the number in front of it, or 0.
+        {"0x180+$NODEID", 0x180}, {"$NODEID", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text), c.expected) << '"' << c.text << '"';
 }

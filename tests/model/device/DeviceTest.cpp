@@ -35,6 +35,30 @@ TEST(EvaluateValue, Table)
         {"$NodeID\t+\t0x200", 5, TRUE, 0x80000205},
         {"$NODEID+ 0x80000280", 2, TRUE, 0x80000282},
         {"$NODEID 0x180", 5, FALSE, 0},       // no "+": not the node-id form
+        // The node id named last, or alone, is the same relative form.
+        {"0x180+$NODEID", 5, FALSE, 0x185},
+        {"0x180+$NODEID", 5, TRUE, 0x80000185},
+        {"0x80000200+$NODEID", 7, TRUE, 0x80000207},
+        {"0xC0000380+$NODEID", 7, TRUE, 0xC0000387},
+        {"0x40000180+$NODEID", 7, FALSE, 0x40000187},
+        {"0x40000180+$NODEID", 7, TRUE, 0xC0000187},  // bit 31 set first, as for $NODEID+n
+        {"384+$NODEID", 2, FALSE, 386},
+        {"0200+$NODEID", 2, FALSE, 0x82},  // leading 0: octal
+        {"0x80 + $nodeid", 5, FALSE, 0x85},
+        {" 0x600\t+\t$NodeId ", 0x22, FALSE, 0x622},
+        {"0x580+$NODEID", -1, FALSE, 0x57F},
+        {"$NODEID", 5, FALSE, 5},
+        {"$nodeid", 0x22, FALSE, 0x22},
+        {"$NODEID", 5, TRUE, 0x80000005},
+        {"+$NODEID", 5, FALSE, 5},   // n empty, like "$NODEID+"
+        // Other arithmetic is not the relative form: the number in front is
+        // read, or nothing.
+        {"0x180-$NODEID", 5, FALSE, 0x180},
+        {"0x180 $NODEID", 5, FALSE, 0x180},
+        {"0x180+$NODEIDS", 5, FALSE, 0x180},
+        {"$NODEID*2", 5, FALSE, 0},
+        {"$NODEID-1", 5, FALSE, 0},
+        {"0x180+$NODEID+1", 5, FALSE, 0x180},
     };
     for (const Case& c : cases) {
         CCanDevice device;

@@ -208,6 +208,11 @@ TEST(SectionReader, RepeatedKeyIsFoundAsTheKeyListShowsIt)
         {"a line without value counts", "2000SUB1", "ParameterName=a\nLowLimit\nLowLimit=3\n",
          "Duplicate entry LOWLIMIT insection 2000SUB1 ."},
         {"a long section", "2000SUB1", many + "ParameterName=a\nk7=2\n", "Duplicate entry K7 insection 2000SUB1 ."},
+        // A name beyond ASCII sends the section to the full comparison of
+        // every name; keys that differ only in case are still one key there.
+        {"another case after a name beyond ASCII", "2000SUB1",
+         "ParameterName=a\nGr\xC3\xB6\xC3\x9F" "e=1\nDataType=7\ndatatype=5\n",
+         "Duplicate entry DATATYPE insection 2000SUB1 ."},
         // The key list ends at an empty name: what follows is not compared.
         {"names after an empty one", "2000SUB1", "ParameterName=a\n=x\nDataType=7\nDataType=5\n", nullptr},
         // The check reads the section as the list names it, [0x2000sub1]

@@ -24,14 +24,15 @@ public:
 
     const std::string& GetEdsPath() const override { return m_edsPath; }
 
-    // "$NODEID+n" is n plus the node id (with bit 31 set first when cobId);
-    // any other text is a plain number.
+    // A node-relative text is n plus the node id (with bit 31 set first when
+    // cobId); any other text is a plain number.
     int EvaluateValue(const std::string& text, BOOL cobId) const override
     {
         std::string upper = text;
         NormalizeString(upper);
-        const bool relative = upper.rfind("$NODEID+", 0) == 0;
-        DWORD value = ParseNumber(relative ? upper.substr(8) : upper);
+        std::string_view offset;
+        const bool relative = SplitNodeIdOffset(upper, offset);
+        DWORD value = ParseNumber(relative ? offset : std::string_view(upper));
         if (relative && cobId) value |= 0x80000000u;
         if (relative) value += static_cast<DWORD>(m_nodeId);
         return static_cast<int>(value);

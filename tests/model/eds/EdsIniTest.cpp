@@ -47,6 +47,7 @@ TEST_P(ReadIniIntValues, ReadsNumberTextsAndFallsBackToDefault)
 
 INSTANTIATE_TEST_SUITE_P(Values, ReadIniIntValues,
                          ::testing::Values(IntCase{"Hex", 10},        // 0x0A
+                                           IntCase{"HexUpper", 16},   // 0X10
                                            IntCase{"Octal", 10},      // 012
                                            IntCase{"Decimal", 12},    // 12
                                            IntCase{"Empty", 77},      // empty value

@@ -1,6 +1,8 @@
 // The listing and configuration stream of an export, byte for byte.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "BlockFile.h"
 #include "ExportTestSupport.h"
 #include "Version.h"
@@ -307,6 +309,51 @@ TEST_F(ConfigExport, EveryValueWritesTheNumberOfEntriesOfArraysAndRecords)
     const std::vector<std::string> differences = {" 0x1016 01 7/4  0x00050258", " 0x2000 02 6/2  0x0200",
                                                   " 0x2100 00 5/1  0x02"};
     EXPECT_EQ(DeviceRecords(ReadText(Path("plant.asc")), 3), differences);
+}
+
+// Two EDS files that describe one device, one naming the node id last
+// ("0x80+$NODEID") and one first ("$NODEID+0x80"), export the same bytes:
+// the EMCY COB-ID and the unused PDOs' COB-IDs follow the node id in both.
+TEST_F(ConfigExport, NodeIdNamedLastExportsLikeNodeIdNamedFirst)
+{
+    const std::string nodeLast = Fixture("node_last.eds");
+    const std::string nodeFirst = Path("node_first.eds");
+    {
+        const std::regex lastForm(R"(^DefaultValue=(.*)\+\$NODEID\r?$)", std::regex::multiline);
+        const std::string text = ReadText(nodeLast);
+        const std::string swapped = std::regex_replace(text, lastForm, "DefaultValue=$$NODEID+$1");
+        ASSERT_NE(swapped, text);
+        ASSERT_EQ(swapped.find("+$NODEID"), std::string::npos);
+        std::ofstream(nodeFirst, std::ios::binary) << swapped;
+    }
+    struct Export {
+        std::string listing;
+        std::vector<BYTE> stream;
+    };
+    auto exportNetwork = [&](const std::string& eds, const std::string& project) {
+        CCanOpen3Model network;
+        AddDeviceTo(network, eds, 7);
+        network.saveOnlyDifference = 0;
+        network.disableUnusedPdo = 1;
+        document.path = Path(project + ".dvx");
+        EXPECT_TRUE(network.ExportNetwork());
+        return Export{ReadText(Path(project + ".asc")), ReadBytes(Path(project + ".bin"))};
+    };
+    const Export last = exportNetwork(nodeLast, "last");
+    const Export first = exportNetwork(nodeFirst, "first");
+
+    const std::vector<std::string> records = {
+        " 0x1014 00 7/4  0x00000087",
+        " 0x1400 01 7/4  0x80000207",
+        " 0x1600 00 5/1  0x00",
+        " 0x1800 01 7/4  0xC0000187",
+        " 0x1A00 00 5/1  0x00",
+    };
+    EXPECT_EQ(DeviceRecords(last.listing, 7), records);
+    EXPECT_EQ(DeviceRecords(first.listing, 7), records);
+    EXPECT_EQ(last.listing, first.listing);
+    EXPECT_FALSE(last.stream.empty());
+    EXPECT_EQ(last.stream, first.stream);
 }
 
 // A COB-ID whose default forbids RTR (bit 30) keeps that bit in every record

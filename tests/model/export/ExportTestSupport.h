@@ -98,14 +98,17 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    CCanDevice* AddDevice(const std::string& eds, int nodeId)
+    CCanDevice* AddDevice(const std::string& eds, int nodeId) { return AddDeviceTo(model, Fixture(eds), nodeId); }
+
+    // A device read from the EDS file at path, added to network.
+    static CCanDevice* AddDeviceTo(CCanOpen3Model& network, const std::string& path, int nodeId)
     {
         auto device = std::make_unique<CCanDevice>(TRUE);
         device->SetNodeId(nodeId);
-        device->ReloadEds(Fixture(eds));
+        device->ReloadEds(path);
         CCanDevice* raw = device.get();
-        model.AppendChild(std::move(device));
-        EXPECT_EQ(model.FindDevice(nodeId), raw);
+        network.AppendChild(std::move(device));
+        EXPECT_EQ(network.FindDevice(nodeId), raw);
         return raw;
     }
 

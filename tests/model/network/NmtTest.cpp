@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ConnectTestSupport.h"
+#include "SampleNetwork.h"
 
 using namespace conntest;
 
@@ -38,6 +39,61 @@ TEST(SlaveMonitoring, HeartbeatSlaveUnderItsMaster)
     EXPECT_EQ(Value(*master, 0x1016, 1), 0u);
 
     EXPECT_EQ(timeline.Events(), Lines{"log Node 1Fixture master set as master."});
+}
+
+// The master watches a heartbeat slave through one of its consumer entries:
+// the one that watches the node already, else sub n when free, else the
+// first free one. The sample PLC has eight entries.
+TEST(SlaveMonitoring, HeartbeatSlaveTakesAConsumerEntryOfTheMaster)
+{
+    using Subs = std::vector<DWORD>;  // sub-indexes 1 to 8
+    struct Case {
+        const char* name;
+        int node;
+        Subs before;
+        int readOnlySub;  // 0 for none
+        Subs after;
+        Lines log;        // besides the master's own line
+    };
+    const DWORD full[] = {0x300FA, 0x400FA, 0x500FA, 0x600FA, 0x700FA, 0x800FA, 0xA00FA, 0xB00FA};
+    const Subs allTaken(std::begin(full), std::end(full));
+    const Case cases[] = {
+        {"own sub-index free", 2, Subs(8, 0), 0, {0, 0x20258, 0, 0, 0, 0, 0, 0}, {}},
+        {"beyond the master's entries", 9, Subs(8, 0), 0, {0x90258, 0, 0, 0, 0, 0, 0, 0}, {}},
+        {"own sub-index watches another node", 2, {0, 0x90258, 0, 0, 0, 0, 0, 0}, 0,
+         {0x20258, 0x90258, 0, 0, 0, 0, 0, 0}, {}},
+        {"watched already elsewhere", 2, {0, 0, 0x200FA, 0, 0, 0, 0, 0}, 0, {0, 0, 0x20258, 0, 0, 0, 0, 0}, {}},
+        {"a read-only entry is not free", 9, Subs(8, 0), 1, {0, 0x90258, 0, 0, 0, 0, 0, 0}, {}},
+        {"no free entry", 9, allTaken, 0, allTaken,
+         {"log Heartbeat of node 9 cannot be watched: the master has no free consumer heartbeat entry (8 entries)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network net;
+        auto plc = std::make_unique<CCanDevice>(TRUE);
+        plc->SetNodeId(1);
+        plc->ReloadEds(samplenet::EdsFile("TARN_PLC_M1.eds"));
+        CCanDevice* master = net.Add(std::move(plc));
+        ASSERT_EQ(master->FindNode(0x1016, 9), nullptr);
+        for (WORD sub = 1; sub <= 8; ++sub) master->FindNode(0x1016, sub)->SetIntValue(c.before[sub - 1]);
+        if (c.readOnlySub != 0) master->FindNode(0x1016, static_cast<WORD>(c.readOnlySub))->SetAccessType(ACCESS_RO);
+        CCanDevice* slave = net.AddFixture("slave.eds", c.node);
+        Timeline timeline;
+
+        ASSERT_EQ(net.model.SetMasterDevice(master), 1);
+        // Set up a second time (a new master hands its slaves over so): the
+        // node is still watched once.
+        net.model.SetupSlaveMonitoring(slave);
+
+        for (WORD sub = 1; sub <= 8; ++sub) EXPECT_EQ(Value(*master, 0x1016, sub), c.after[sub - 1]) << sub;
+        EXPECT_EQ(Value(*master, 0x1F81, static_cast<WORD>(c.node)), 7u);
+        // Once per set-up: the master sets up its slaves before it says
+        // that it is master.
+        Lines log = c.log;
+        log.push_back("log Node 1" + master->GetProductName() + " set as master.");
+        log.insert(log.end(), c.log.begin(), c.log.end());
+        EXPECT_EQ(timeline.Only("log "), log);
+    }
 }
 
 TEST(SlaveMonitoring, GuardingSlaveGetsGuardTimeAndLifeTimeFactor)
@@ -162,8 +218,13 @@ TEST(MasterDevice, ADeletedSlaveLeavesTheMasterAtItsDefaults)
     ASSERT_EQ(net.model.SetMasterDevice(master), 1);
     ASSERT_EQ(Value(*master, 0x1F81, 7), 0x1F40307u);
 
+    // The master's entry for another node at sub 5 stays; its entry for
+    // node 5 goes wherever it is.
+    master->FindNode(0x1016, 5)->SetIntValue(0x90258);
+    master->FindNode(0x1016, 2)->SetIntValue(0x501F4);
     net.model.RemoveSlaveFromMaster(slave);
-    EXPECT_EQ(Value(*master, 0x1016, 5), 0u);
+    EXPECT_EQ(Value(*master, 0x1016, 5), 0x90258u);
+    EXPECT_EQ(Value(*master, 0x1016, 2), 0u);
     EXPECT_EQ(Value(*master, 0x1F81, 5), 0u);
     EXPECT_EQ(Value(*master, 0x1F81, 7), 0x1F40307u);  // another slave keeps its entry
 

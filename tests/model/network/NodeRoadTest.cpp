@@ -363,6 +363,56 @@ TEST_F(DeleteNodes, AnEmptyGroupAndTheMasterItself)
     EXPECT_EQ(LinkCount(model), 2u);
 }
 
+// Who watches whom in DeleteNodes: the set-up made master sub n watch node n
+// and each slave's only entry (sub 1) watch the master. Here the master also
+// watches node 5 in sub 1 (as the heartbeat dialog writes it), and slave 7
+// watches node 5 instead of the master.
+class DeleteWatched : public DeleteNodes {
+protected:
+    void SetUp() override
+    {
+        DeleteNodes::SetUp();
+        for (CCanDevice* slave : {a, b, c}) ASSERT_EQ(Value(*slave, 0x1016, 1), 0x10258u);
+        master->FindNode(0x1016, 1)->SetIntValue(0x000500FA);
+        c->FindNode(0x1016, 1)->SetIntValue(0x000501F4);
+    }
+
+    // The consumer entries that are not at their default, as (sub, value).
+    static std::map<WORD, DWORD> Watching(const CCanDevice& device)
+    {
+        std::map<WORD, DWORD> set;
+        for (WORD sub = 1; sub <= 127; ++sub) {
+            const CObjDictNode* entry = device.FindNode(0x1016, sub);
+            if (entry != nullptr && entry->GetValue() != entry->GetDefaultValue()) set[sub] = Value(device, 0x1016, sub);
+        }
+        return set;
+    }
+};
+
+TEST_F(DeleteWatched, NoDeviceWatchesADeletedDevice)
+{
+    model.DeleteDevice(*a);
+    EXPECT_EQ(Watching(*master), (std::map<WORD, DWORD>{{6, 0x60258}, {7, 0x70258}}));
+    EXPECT_EQ(Watching(*b), (std::map<WORD, DWORD>{{1, 0x10258}}));
+    EXPECT_EQ(Watching(*c), (std::map<WORD, DWORD>{}));
+    EXPECT_EQ(Value(*master, 0x1F81, 5), 0u);
+}
+
+TEST_F(DeleteWatched, NoDeviceWatchesTheMembersOfADeletedGroup)
+{
+    model.DeleteGroup(*cell);
+    EXPECT_EQ(Watching(*master), (std::map<WORD, DWORD>{{7, 0x70258}}));
+    EXPECT_EQ(Watching(*c), (std::map<WORD, DWORD>{}));
+}
+
+TEST_F(DeleteWatched, NoSlaveWatchesADeletedMaster)
+{
+    model.DeleteDevice(*master);
+    EXPECT_EQ(Watching(*a), (std::map<WORD, DWORD>{}));
+    EXPECT_EQ(Watching(*b), (std::map<WORD, DWORD>{}));
+    EXPECT_EQ(Watching(*c), (std::map<WORD, DWORD>{{1, 0x501F4}}));
+}
+
 // ---- connections of a deleted device -------------------------------------------
 
 // Producer 5 transmits on one COB-ID to consumers 1 and 3 (3 with two PDOs

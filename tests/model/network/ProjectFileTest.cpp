@@ -17,6 +17,7 @@
 #include "CanException.h"
 #include "ChildProcess.h"
 #include "LogCapture.h"
+#include "LogSettingsRules.h"
 #include "LogView.h"
 #include "ProjectFile.h"
 #include "RecordingAppEvents.h"
@@ -411,6 +412,7 @@ TEST_P(ProjectLogPathTest, PathIsUsedOnlyWhenItIsAPlainLogFile)
         EXPECT_EQ(settings.mode, 2);
         EXPECT_EQ(settings.path, header.logPath);
         EXPECT_TRUE(settings.refusals.empty());
+        EXPECT_EQ(settings.notice, "");
         return;
     }
     EXPECT_EQ(settings.mode, 1);
@@ -418,6 +420,13 @@ TEST_P(ProjectLogPathTest, PathIsUsedOnlyWhenItIsAPlainLogFile)
     ASSERT_EQ(settings.refusals.size(), 1u);
     EXPECT_EQ(settings.refusals[0], "The log file \"" + header.logPath + "\" named in the project was not used: " +
                                         c.reason + ". The log settings stay as they were.");
+    // The user is told which setting, why, the rule and what is used instead.
+    EXPECT_EQ(settings.notice, "The program log \"" + header.logPath + "\" named in the project was not used: " +
+                                   c.reason + ". The program log must be a file whose name ends in \".log\" or "
+                                   "\".txt\" and that, if it exists, is a regular file (not a link, folder or device). "
+                                   "The program log stays \"/current/program.log\".");
+    // The page's rule is the same one.
+    EXPECT_EQ(LogPathRefusal(header.logPath), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -432,6 +441,26 @@ INSTANTIATE_TEST_SUITE_P(
                       LogPathCase{"Folder", "folder.log", "it is a folder"},
                       LogPathCase{"Pipe", "fifo.log", "it is not a regular file"}),
     [](const ::testing::TestParamInfo<LogPathCase>& info) { return std::string(info.param.name); });
+
+TEST(ProjectLogNotice, NamesEveryRefusedSettingAndWhatIsUsedInstead)
+{
+    ProjectHeader header;
+    header.version = 1;
+    header.logMode = 1;
+    header.logPath = "/tmp/run.sh";
+    header.logExtension = "eds";
+    for (const auto& [mode, current] : {std::pair<int, std::string>{0, "/current/program.log"}, {1, ""}}) {
+        const ProjectLogSettings settings = ProjectFile::CheckLogSettings(header, mode, current);
+        EXPECT_EQ(settings.refusals.size(), 2u);
+        EXPECT_EQ(settings.notice,
+                  "The program log \"/tmp/run.sh\" named in the project was not used: its name does not end in "
+                  "\".log\" or \".txt\". " + std::string(kLogPathRule) +
+                      " No program log is written.\n\nThe device log extension \"eds\" named in the project was "
+                      "not used: device logs would replace the EDS files. " + kLogExtensionRule +
+                      " No device logs are written.")
+            << mode;
+    }
+}
 
 // A device log is the EDS path with the extension put in its place: only a
 // plain extension other than the EDS's own may come from a project.
@@ -464,6 +493,7 @@ TEST(ProjectLogExtension, OnlyAPlainExtensionIsUsed)
         EXPECT_EQ(settings.refusals[0], "The device log extension \"" + shown +
                                             "\" named in the project was not used: " + reason +
                                             ". No device logs are written.");
+        EXPECT_EQ(LogExtensionRefusal(extension), reason) << extension;
     }
 }
 

@@ -173,6 +173,41 @@ TEST_F(Matrix, FiltersHideAndShowLevels)
         EXPECT_EQ(pdo->FirstChild()->GetRect().left, device->GetRect().left + device->GetWidth());
 }
 
+TEST_F(Matrix, MappedOnlyDropsAPdoThatStopsBeingMapped)
+{
+    matrix.RunCommand(MatrixFilters::ID_PDO_MAPPED_ONLY);
+    Layout();
+    QSTableCell* shown = Child(matrix.FindDeviceCell(5, true), "0x1800");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->IsVisible());
+    const size_t before = matrix.GetRowLeaves().size();
+
+    CCanPdo* pdo = slave->FindPdo(0x1800, 1);
+    ASSERT_NE(pdo, nullptr);
+    int removed = 0;
+    while (pdo->RemoveMapping(1)) ++removed;
+    ASSERT_GT(removed, 0);
+    for (const ViewHint hint : {HINT_PDO_CONNECTION_CHANGED, HINT_REFRESH, HINT_REBUILD_DEVICE, HINT_REBUILD_ALL}) {
+        matrix.OnHint(hint, hint == HINT_PDO_CONNECTION_CHANGED ? static_cast<CObject*>(pdo)
+                            : hint == HINT_REBUILD_ALL      ? nullptr
+                                                            : slave);
+        Layout();
+        QSTableCell* cell = Child(matrix.FindDeviceCell(5, true), "0x1800");
+        ASSERT_NE(cell, nullptr) << static_cast<int>(hint);
+        EXPECT_FALSE(cell->IsVisible()) << static_cast<int>(hint);
+        EXPECT_EQ(matrix.GetRowLeaves().size(), before - static_cast<size_t>(removed)) << static_cast<int>(hint);
+        for (QSTableCell* leaf : matrix.GetRowLeaves()) EXPECT_NE(leaf->Parent(), cell) << static_cast<int>(hint);
+        // The device's rows hold only what is shown: no blank band where
+        // the hidden PDO's objects were.
+        QSTableCell* device = matrix.FindDeviceCell(5, true);
+        int shownHeight = 0;
+        for (QSTableCell* leaf : matrix.GetRowLeaves())
+            if (leaf->Parent() != nullptr && leaf->Parent()->Parent() == device) shownHeight += leaf->GetRect().Height();
+        EXPECT_GT(shownHeight, 0) << static_cast<int>(hint);
+        EXPECT_EQ(device->GetRect().Height(), shownHeight) << static_cast<int>(hint);
+    }
+}
+
 TEST_F(Matrix, SinglePinSideHasNoBoxAndCollapseMarksThePins)
 {
     QSTableCell* cell = matrix.FindDeviceCell(5, true);

@@ -34,6 +34,10 @@ TEST(NavigatorGeometry, DragScrollsByTheScale)
     g.Refresh({816, 600}, {8, 27}, {0, 0, 1600, 800}, {0, 0, 1600, 800}, {0, 0});
     EXPECT_TRUE(g.PressStartsDrag({50, 50}));
     EXPECT_FALSE(g.PressStartsDrag({300, 190}));  // outside the red frame
+    // The frame {0, 0, 204, 150} includes its edges.
+    EXPECT_TRUE(g.PressStartsDrag({204, 150}));
+    EXPECT_TRUE(g.PressStartsDrag({204, 0}));
+    EXPECT_FALSE(g.PressStartsDrag({205, 150}));
     EXPECT_EQ(g.ScrollForDrag({10, 0}), (TPoint{40, 0}));
     EXPECT_EQ(g.ScrollForDrag({-3, 5}), (TPoint{-12, 20}));
 }

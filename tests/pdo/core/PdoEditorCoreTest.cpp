@@ -135,6 +135,51 @@ TEST_F(ApplyMappingTest, UnchangedRowsAreNotRewritten)
     EXPECT_EQ(d->FindNode(0x1A00, 1)->GetValue(), "1610612999");
 }
 
+TEST_F(ApplyMappingTest, AReadOnlyEntryThatWouldMoveRefusesTheWholeList)
+{
+    d->FindNode(0x1A00, 2)->SetAccessType(ACCESS_RO);
+    ASSERT_TRUE(pdo->IsMappingEntryReadOnly(2));
+    struct Case {
+        const char* what;
+        std::vector<MappingRow> rows;
+        int moved;  // the read-only entry the list would move, 0 for none
+    };
+    std::vector<MappingRow> shown = RowsFromPdo(*d, *pdo);
+    std::vector<MappingRow> firstEmptied = shown;
+    firstEmptied[0] = MappingRow::Emptied();
+    firstEmptied[2] = ObjectRow(0x6000, 3);
+    std::vector<MappingRow> firstReplaced = shown;
+    firstReplaced[0] = ObjectRow(0x6000, 3);
+    firstReplaced[2] = ObjectRow(0x6000, 1);
+    std::vector<MappingRow> lastEmptied = shown;
+    lastEmptied[2] = MappingRow::Emptied();
+    std::vector<MappingRow> allEmpty(8);
+    const Case cases[] = {
+        {"row 0 emptied: entry 2 would become entry 1", firstEmptied, 2},
+        {"every row emptied", allEmpty, 2},
+        {"others changed around it", firstReplaced, 0},
+        {"a row after it emptied", lastEmptied, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<MappingRow> rows = c.rows;
+        EXPECT_EQ(MovedReadOnlyEntry(*d, *pdo, rows), c.moved) << c.what;
+        if (c.moved == 0) continue;
+        // Refused with nothing written: the PDO keeps its mapping.
+        EXPECT_FALSE(ApplyMapping(d, pdo, rows)) << c.what;
+        EXPECT_EQ(MappingValues(*pdo), (std::vector<DWORD>{0x60000108, 0x60000208, 0x60000308})) << c.what;
+    }
+    std::vector<MappingRow> rows = firstReplaced;
+    EXPECT_TRUE(ApplyMapping(d, pdo, rows));
+    EXPECT_EQ(MappingValues(*pdo), (std::vector<DWORD>{0x60000308, 0x60000208, 0x60000108}));
+    rows = lastEmptied;
+    rows[0] = ObjectRow(0x6000, 1);
+    EXPECT_TRUE(ApplyMapping(d, pdo, rows));
+    EXPECT_EQ(MappingValues(*pdo), (std::vector<DWORD>{0x60000108, 0x60000208}));
+    EXPECT_EQ(ReadOnlyMoveMessage(2, *pdo),
+              "Mapping entry 2 of PDO 0x1800 of node 2 is read-only and cannot move.\n"
+              "The PDO keeps its mapping and nothing is connected.");
+}
+
 TEST(PdoEditorCore, NetworkVariableRowCreatesItsEntry)
 {
     Network net;

@@ -117,10 +117,14 @@ TEST_F(Netscript, BuildsConnectsAndExportsANetwork)
 {
     ASSERT_EQ(Run(ConnectedPair() + "export " + Path("plant.dvx") + "\n"), 0) << errors;
     // The master's EDS marks it master already; the network still makes it
-    // its master, and says so.
-    EXPECT_EQ(Events(), (std::vector<std::string>{"log: Node 1Export master set as master.", "map: ok", "map: ok",
-                                                  "map: ok", "map: ok", "connect: ok cobid=0x181",
-                                                  "log: Pdo connected sucssessfully", "export: ok"}));
+    // its master, and says so. It has no consumer heartbeat entry for the
+    // heartbeat slave, and says that too.
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"log: Node 1Export master set as master.",
+                                        "log: Heartbeat of node 5 cannot be watched: the master has no free consumer "
+                                        "heartbeat entry (0 entries).",
+                                        "map: ok", "map: ok", "map: ok", "map: ok", "connect: ok cobid=0x181",
+                                        "log: Pdo connected sucssessfully", "export: ok"}));
     // The slave joined a network with a master: its heartbeat is produced
     // every 150 ms and written after its PDO.
     const std::string expected = ";Dorvane Version: " + std::string(ProgramVersionText()) + ".\r\n" +
@@ -275,6 +279,60 @@ TEST_F(Netscript, TheNmtMasterDoesNotDependOnTheOrderOfAdding)
     }
 }
 
+// The master's heartbeat consumer (0x1016) and slave assignment (0x1F81)
+// lines of a listing: those of the first device block.
+std::vector<std::string> MasterWatchLines(const std::string& listing)
+{
+    std::vector<std::string> lines;
+    int blocks = 0;
+    for (const std::string& line : Lines(listing)) {
+        const std::string text = line.substr(0, line.find('\r'));
+        if (text.rfind("Node=", 0) == 0) ++blocks;
+        if (blocks == 1 && (text.find("0x1016") != std::string::npos || text.find("0x1F81") != std::string::npos))
+            lines.push_back(text);
+    }
+    return lines;
+}
+
+// The sample PLC has eight consumer heartbeat entries. Heartbeat slaves
+// beyond them are watched through free ones, and a device that leaves is
+// watched by no entry at all, wherever the entry is.
+TEST_F(Netscript, ADeletedDeviceIsNoLongerWatched)
+{
+    struct Case {
+        const char* name;
+        std::string scenario;  // before the removal
+        const char* removed;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"watched twice, one entry from the heartbeat dialog",
+         "device 1 " + Sample("TARN_PLC_M1.eds") + "\ndevice 5 " + Sample("TARN_DIO16.eds") +
+             "\nset 1 0x1016 1 0x000500FA\n",
+         "5",
+         {" 0x1016 01 7/4  0x000500FA", " 0x1016 05 7/4  0x00050258", " 0x1F81 05 7/4  0x00000007"},
+         {}},
+        {"slaves beyond the master's entries",
+         "device 1 " + Sample("TARN_PLC_M1.eds") + "\ndevice 9 " + Sample("TARN_DIO16.eds") + "\ndevice 10 " +
+             Sample("TARN_DIO16.eds") + "\ndevice 11 " + Sample("TARN_DIO16.eds") + "\n",
+         "10",
+         {" 0x1016 01 7/4  0x00090258", " 0x1016 02 7/4  0x000A0258", " 0x1016 03 7/4  0x000B0258",
+          " 0x1F81 09 7/4  0x00000007", " 0x1F81 0A 7/4  0x00000007", " 0x1F81 0B 7/4  0x00000007"},
+         {" 0x1016 01 7/4  0x00090258", " 0x1016 03 7/4  0x000B0258", " 0x1F81 09 7/4  0x00000007",
+          " 0x1F81 0B 7/4  0x00000007"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Run(c.scenario + "export " + Path("before.dvx") + "\nremove " + c.removed + "\nexport " +
+                      Path("after.dvx") + "\n"),
+                  0)
+            << errors;
+        EXPECT_EQ(MasterWatchLines(ReadText(Path("before.asc"))), c.before);
+        EXPECT_EQ(MasterWatchLines(ReadText(Path("after.asc"))), c.after);
+    }
+}
+
 // Slave 5 transmits on one COB-ID to the master 1 and to slave 3.
 TEST_F(Netscript, DeletingAConsumerKeepsTheRestOfItsConnection)
 {
@@ -317,7 +375,8 @@ TEST_F(Netscript, ConnectWithoutPartnerOrWithoutProducer)
         SCOPED_TRACE(c.lines);
         ASSERT_EQ(Run(network + c.lines), 0) << errors;
         std::vector<std::string> events = Events();
-        events.erase(events.begin(), events.begin() + 4);  // the log line of the master and the three maps
+        // The master's log line, a heartbeat line for each slave, the three maps.
+        events.erase(events.begin(), events.begin() + 6);
         EXPECT_EQ(events, c.expected);
     }
 }

@@ -1,9 +1,14 @@
 #include "DictionaryPage.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "CanDevice.h"
 #include "CanGroup.h"
+#include "CanTypes.h"
 #include "ObjDictNode.h"
 #include "StringTable.h"
 
@@ -26,6 +31,107 @@ ValueFormat FormatFromText(const std::string& text)
 }
 
 std::vector<std::string> FormatTexts() { return {LoadStringById(6262), LoadStringById(6271), LoadStringById(6263)}; }
+
+bool IsTextDataType(int dataType)
+{
+    return dataType == DT_VISIBLE_STRING || dataType == DT_OCTET_STRING || dataType == DT_UNICODE_STRING;
+}
+
+namespace {
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// An unsigned number in the syntax of the files: "0x" and hexadecimal
+// digits, "0" and octal digits, or decimal digits; nothing else, and
+// nothing beyond 64 bits. based tells whether it was hexadecimal or octal.
+std::optional<std::uint64_t> ParseUnsignedNumber(std::string_view text, bool& based)
+{
+    unsigned radix = 10;
+    based = false;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        radix = 16;
+        text.remove_prefix(2);
+        if (text.empty()) return std::nullopt;
+        based = true;
+    } else if (text.size() >= 2 && text[0] == '0') {
+        radix = 8;
+        text.remove_prefix(1);
+        based = true;
+    }
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        unsigned digit = 99;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        if (digit >= radix) return std::nullopt;
+        if (value > (UINT64_MAX - digit) / radix) return std::nullopt;
+        value = value * radix + digit;
+    }
+    return value;
+}
+
+bool EqualsNodeId(std::string_view text)
+{
+    static constexpr std::string_view kNodeId = "$NODEID";
+    if (text.size() != kNodeId.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != kNodeId[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool IsValueTextValid(int dataType, const std::string& text, int nodeId)
+{
+    if (dataType < DT_BOOLEAN || dataType > DT_UNSIGNED64) return true;
+    const WORD bits = GetDataTypeBitSize(static_cast<WORD>(dataType));
+    if (bits == 0 || bits > 64) return true;  // strings, domains, reserved codes
+    const bool isSigned = GetDataTypeLetter(dataType) == 'I';
+    const std::uint64_t patternMax = bits == 64 ? UINT64_MAX : (std::uint64_t{1} << bits) - 1;
+    const std::uint64_t positiveMax = isSigned ? patternMax >> 1 : patternMax;
+
+    const std::string_view value = Trimmed(text);
+    // Relative to the node id: the offset is a plain number, the sum must fit.
+    if (const size_t plus = value.find('+'); plus != std::string_view::npos || EqualsNodeId(value)) {
+        const std::uint64_t node = nodeId > 0 ? static_cast<std::uint64_t>(nodeId) : 0;
+        if (plus == std::string_view::npos) return node <= positiveMax;
+        const std::string_view left = Trimmed(value.substr(0, plus));
+        const std::string_view right = Trimmed(value.substr(plus + 1));
+        const bool nodeLeft = EqualsNodeId(left);
+        if (nodeLeft == EqualsNodeId(right)) {
+            // Neither side names the node id: a signed number such as "+5".
+            if (!nodeLeft && left.empty() && isSigned) {
+                bool based = false;
+                const auto number = ParseUnsignedNumber(right, based);
+                return number && *number <= (based ? patternMax : positiveMax);
+            }
+            return false;
+        }
+        bool based = false;
+        const auto offset = ParseUnsignedNumber(nodeLeft ? right : left, based);
+        return offset && *offset <= patternMax - node && *offset + node <= (based ? patternMax : positiveMax);
+    }
+    bool negative = false;
+    std::string_view digits = value;
+    if (isSigned && !digits.empty() && digits.front() == '-') {
+        negative = true;
+        digits.remove_prefix(1);
+    }
+    bool based = false;
+    const auto number = ParseUnsignedNumber(digits, based);
+    if (!number) return false;
+    if (negative) return *number <= positiveMax + 1;
+    return *number <= (based ? patternMax : positiveMax);
+}
 
 CObjDictNode* ItemEntry(const CCanDevice& device, DWORD itemValue)
 {
@@ -53,8 +159,23 @@ CObjDictNode* DictionaryPageState::CurrentEntry() const
     return ItemEntry(*m_device, m_current.value);
 }
 
+bool DictionaryPageState::Accepts(const std::string& text, bool edited) const
+{
+    if (!editEnabled || !edited || m_device == nullptr) return true;
+    const CObjDictNode* entry = CurrentEntry();
+    return entry == nullptr || IsValueTextValid(entry->GetDataType(), text, m_device->GetNodeId());
+}
+
+bool DictionaryPageState::CurrentShowsText() const
+{
+    if (!m_hasCurrent || m_current.isRoot || m_current.hasChildren || IsObjectItem(m_current.value)) return false;
+    const CObjDictNode* entry = CurrentEntry();
+    return entry != nullptr && IsTextDataType(entry->GetDataType());
+}
+
 bool DictionaryPageState::Commit(const std::string& text, bool edited)
 {
+    if (!Accepts(text, edited)) return false;
     bool wrote = false;
     if (editEnabled && edited) {
         if (CObjDictNode* entry = CurrentEntry()) {
@@ -93,7 +214,11 @@ void DictionaryPageState::Select(const DictPageItem& item)
     const WORD index = static_cast<WORD>(item.value >> 16);
     if (!item.hasChildren) {
         const BOOL pdoFlag = (index >= 0x1400 && index <= 0x15FF) || (index >= 0x1800 && index <= 0x19FF);
-        valueText = FormatValue(m_device->EvaluateValue(entry->GetValue(), pdoFlag), format);
+        // A string is shown as the text it is, in any format.
+        if (IsTextDataType(entry->GetDataType()))
+            valueText = entry->GetValue();
+        else
+            valueText = FormatValue(m_device->EvaluateValue(entry->GetValue(), pdoFlag), format);
         changeEnabled = true;
     }
     if (IsObjectItem(item.value)) {
@@ -119,6 +244,6 @@ void DictionaryPageState::OnFormat(ValueFormat newFormat)
     format = newFormat;
     // An empty value (root, an object with members) stays empty rather than
     // turning into a zero that no entry holds.
-    if (!valueText.empty() && m_device != nullptr)
+    if (!valueText.empty() && m_device != nullptr && !CurrentShowsText())
         valueText = FormatValue(m_device->EvaluateValue(valueText, FALSE), format);
 }

@@ -5,7 +5,9 @@
 //
 // A typed value is written only when the user typed into the edit: the edit
 // shows the evaluated number, so writing it back unasked would turn a text
-// value or a "$NODEID+..." form into a number.
+// value or a "$NODEID+..." form into a number. A typed text that a numeric
+// entry cannot hold is refused rather than written: the export would read it
+// as some other number (0 for a word) without a word to the user.
 #include <string>
 #include <vector>
 
@@ -24,6 +26,18 @@ std::string FormatValue(int value, ValueFormat format);
 ValueFormat FormatFromText(const std::string& text);
 // The format texts in combo order.
 std::vector<std::string> FormatTexts();
+
+// Whether an entry of dataType shows and keeps its value as text (visible,
+// octet and unicode strings) rather than as a number.
+bool IsTextDataType(int dataType);
+// Whether text may be written as the value of an entry of dataType. Strings,
+// domains and types without a size take any text. Every other type takes a
+// number its size holds: "0x" and hexadecimal digits, "0" and octal digits,
+// or decimal digits, with a sign only for signed types (a hexadecimal or
+// octal number of a signed type is its bit pattern); or a value relative to
+// the node id, "$NODEID", "$NODEID+n" or "n+$NODEID" (any case, blanks
+// around "+"), whose value for nodeId the size holds.
+bool IsValueTextValid(int dataType, const std::string& text, int nodeId);
 
 // The value a non-root tree item carries: index << 16 | sub-index, or
 // 0xFFFF in the low half for the item that stands for an object's sub-index 0.
@@ -56,9 +70,13 @@ public:
     bool deleteEnabled = false;
     bool attributesEnabled = false;
 
+    // Whether Commit would take text: false only for an edited text that the
+    // current entry's data type cannot hold.
+    bool Accepts(const std::string& text, bool edited) const;
     // Writes text into the entry of the current item when the edit is enabled
-    // and the user edited it; returns whether it wrote. The edit is
-    // disabled afterwards either way.
+    // and the user edited it; returns whether it wrote. The edit is disabled
+    // afterwards, unless the text was refused (Accepts): then nothing is
+    // written and the edit stays open for the user to correct it.
     bool Commit(const std::string& text, bool edited);
     // Shows item as current (the previous one must be committed first).
     void Select(const DictPageItem& item);
@@ -79,6 +97,9 @@ public:
     void MarkChanged() { m_changed = true; }
 
 private:
+    // Whether the current item is a leaf whose entry shows its value as text.
+    bool CurrentShowsText() const;
+
     CCanDevice* m_device;
     DictPageItem m_current;
     bool m_hasCurrent = false;

@@ -213,8 +213,15 @@ void NmtSlaveForm::DoDataExchange(CDataExchange& dx)
     dx.Check(IDC_NMT_BIT0, bit0);
     dx.Check(IDC_NMT_BIT1, bit1);
     dx.Check(IDC_NMT_BIT2, bit2);
-    dx.Text(IDC_NMT_GUARD, guardTime);
-    dx.MinMax(guardTime, 0, 65355);
-    dx.Text(IDC_NMT_RETRY, retry);
-    dx.MinMax(retry, 0, 255);
+    // A field the user cannot edit keeps the device's own value: checking it
+    // would refuse every OK with a message about a field that cannot be
+    // corrected.
+    if (guardEnabled || !dx.IsSaving()) {
+        dx.Text(IDC_NMT_GUARD, guardTime);
+        dx.MinMax(guardTime, 0, 65355);
+    }
+    if (retryEnabled || !dx.IsSaving()) {
+        dx.Text(IDC_NMT_RETRY, retry);
+        dx.MinMax(retry, 0, 255);
+    }
 }

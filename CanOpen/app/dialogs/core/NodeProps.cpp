@@ -13,6 +13,7 @@
 #include "DiagramGeometry.h"
 #include "FileTextCodec.h"
 #include "GroupProps.h"
+#include "MessageBox.h"
 #include "StringTable.h"
 
 namespace {
@@ -128,6 +129,12 @@ std::vector<std::pair<std::string, std::string>> EdsInfoRows(const __eds_info__&
             {LoadStringById(6284), record.revision}};
 }
 
+std::string ReimportConnectedQuestion(const CCanDevice& device)
+{
+    return "You attempt to change the EDS file of connected device\n " + device.GetProductName() +
+           ".\n Are you sure to disconnect this device and load the new file?";
+}
+
 NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues& values)
 {
     NodeCommitOutcome outcome;
@@ -139,9 +146,18 @@ NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues
     // Only a device that sits in the network has connections and an NMT role.
     CCanOpen3Model* network = device.GetParentModel();
 
+    const bool reimport = values.edsPath != device.GetEdsPath();
+    // A new EDS file drops the device's connections: the user says so first,
+    // as for deleting a connected device.
+    if (reimport && network != nullptr && device.HasConnectedPdo() &&
+        AfxMessageBox(ReimportConnectedQuestion(device), MB_YESNO) != IDYES) {
+        outcome.result = NodeCommitResult::Declined;
+        return outcome;
+    }
+
     const int previousId = device.GetNodeId();
     device.SetNodeId(nodeId);
-    if (values.edsPath != device.GetEdsPath()) {
+    if (reimport) {
         try {
             device.ReloadEds(values.edsPath, [&] {
                 if (network == nullptr) return;
@@ -163,10 +179,10 @@ NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues
         // The PDOs are new and their partner lists empty: linking them once
         // cannot give a partner twice.
         device.RelinkPdoPartners();
-        if (network != nullptr) {
-            if (!network->HasMasterDevice() && device.GetSimpleBootUpMaster() != 0) network->SetMasterDevice(&device);
-            if (network->HasMasterDevice()) network->SetupSlaveMonitoring(&device);
-        }
+        // The new EDS decides the device's NMT role as for a device just
+        // placed; its own 0x1F80 default must not count as the network's
+        // master.
+        if (network != nullptr) network->SetUpNewDeviceNmt(device);
     }
 
     const std::string idText = IdText(nodeId);

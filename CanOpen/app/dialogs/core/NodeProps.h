@@ -62,6 +62,7 @@ enum class NodeCommitResult {
     NoNodeId,     // the id text names no node id; nothing changed
     EdsRejected,  // the import failed with its exception; nothing changed
     Unhandled,    // the import failed otherwise; nothing changed
+    Declined,     // the user kept a connected device's EDS file; nothing changed
 };
 
 struct NodeCommitOutcome {
@@ -70,12 +71,17 @@ struct NodeCommitOutcome {
     bool edsReplaced = false;
 };
 
+// The question asked before a connected device gets another EDS file.
+std::string ReimportConnectedQuestion(const CCanDevice& device);
+
 // Writes the confirmed values to device. The EDS file is imported only when
 // edsPath differs from the device's; the node id is set before, because the
 // import resolves node-relative values with it. When the import fails the
-// device is left as it was. For a device already in a network, its connections
-// are disconnected through the connection engine before its PDOs are
-// replaced, and its NMT role is set up again afterwards as for a new device.
+// device is left as it was. For a device already in a network that has a
+// connected PDO, the user is asked first (Yes/No through the message box);
+// No leaves the device as it was. Its connections are disconnected through
+// the connection engine before its PDOs are replaced, and its NMT role is
+// set up again afterwards as for a new device (SetUpNewDeviceNmt).
 NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues& values);
 
 // Tells the panes that device, already in the network, has new PDOs: it is

@@ -7,7 +7,9 @@
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
 #include "CanTypes.h"
+#include "LogSettingsRules.h"
 #include "LogView.h"
+#include "MessageBox.h"
 #include "ObjDictNode.h"
 
 namespace projectsettings {
@@ -152,17 +154,17 @@ SyncPage::SyncPage(CCanOpen3Model* model) : m_model(model)
 {
     if (model == nullptr) return;
     global = model->syncGlobal != 0 ? 1 : 0;
-    cyclePeriod = static_cast<int>(model->syncCyclePeriod);
-    windowLength = static_cast<int>(model->syncWindowLength);
+    cyclePeriod = model->syncCyclePeriod;
+    windowLength = model->syncWindowLength;
 }
 
 void SyncPage::FillTimes(const CCanDevice* device)
 {
     if (device == nullptr) return;
     if (device->FindNode(kSyncPeriod, 0) != nullptr)
-        cyclePeriod = static_cast<int>(ParseNumber(ValueOf(device, kSyncPeriod)));
+        cyclePeriod = ParseNumber(ValueOf(device, kSyncPeriod));
     if (device->FindNode(kSyncWindow, 0) != nullptr)
-        windowLength = static_cast<int>(ParseNumber(ValueOf(device, kSyncWindow)));
+        windowLength = ParseNumber(ValueOf(device, kSyncWindow));
 }
 
 void SyncPage::Init()
@@ -216,12 +218,8 @@ void SyncPage::DoDataExchange(CDataExchange& dx)
     dx.CBIndex(IDC_SYNC_PRODUCER, producer);
     // Both times go into UNSIGNED32 objects: a negative number is refused
     // like any other text that is not a whole number.
-    UINT period = static_cast<UINT>(std::max(cyclePeriod, 0));
-    dx.Text(IDC_SYNC_PERIOD, period);
-    if (dx.IsSaving() && !dx.Failed()) cyclePeriod = static_cast<int>(period);
-    UINT window = static_cast<UINT>(std::max(windowLength, 0));
-    dx.Text(IDC_SYNC_WINDOW, window);
-    if (dx.IsSaving() && !dx.Failed()) windowLength = static_cast<int>(window);
+    dx.Text(IDC_SYNC_PERIOD, cyclePeriod);
+    dx.Text(IDC_SYNC_WINDOW, windowLength);
 }
 
 bool SyncPage::Apply()
@@ -244,9 +242,9 @@ bool SyncPage::Apply()
         CCanDevice* chosen = producers[producer].device;
         if (CObjDictNode* entry = chosen->FindNode(kSyncCobId, 0)) entry->SetValue(std::to_string(kSyncProducer));
         if (CObjDictNode* entry = chosen->FindNode(kSyncPeriod, 0))
-            entry->SetValue(std::to_string(static_cast<UINT>(cyclePeriod)));
+            entry->SetValue(std::to_string(cyclePeriod));
         if (CObjDictNode* entry = chosen->FindNode(kSyncWindow, 0))
-            entry->SetValue(std::to_string(static_cast<UINT>(windowLength)));
+            entry->SetValue(std::to_string(windowLength));
     }
 
     std::vector<std::string> after;
@@ -300,8 +298,21 @@ void LogPage::Init()
 void LogPage::DoDataExchange(CDataExchange& dx)
 {
     dx.Check(IDC_ENABLE_LOGGING, enable);
+    // The rules a project's settings must meet when it is opened, so that a
+    // setting the user saved with a project comes back with it. While
+    // logging is off nothing is written, and a setting left as it was is
+    // not checked: its edit cannot be reached then.
+    auto refuse = [&](const std::string& what, const std::string& value, const std::string& why, const char* rule) {
+        if (why.empty()) return;
+        dx.Fail(0, what + " \"" + LogPlainText(value) + "\" cannot be used: " + why + ". " + rule,
+                MB_OK | MB_ICONEXCLAMATION);
+    };
     dx.Text(IDC_LOG_PATH, path);
+    if (dx.IsSaving() && (enable != 0 || path != m_path))
+        refuse("The program log", path, LogPathRefusal(path), kLogPathRule);
     dx.Text(IDC_LOG_EXTENSION, extension);
+    if (dx.IsSaving() && (enable != 0 || extension != m_extension))
+        refuse("The device log extension", extension, LogExtensionRefusal(extension), kLogExtensionRule);
 }
 
 bool LogPage::Apply()

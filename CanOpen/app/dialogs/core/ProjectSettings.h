@@ -97,8 +97,9 @@ public:
     std::vector<DeviceItem> producers;  // node id, blank, product name
     int producer = -1;                  // list selection
     int global = 0;
-    int cyclePeriod = 0;   // microseconds
-    int windowLength = 0;  // microseconds
+    // Microseconds, as the UNSIGNED32 objects 0x1006 and 0x1007 hold them.
+    DWORD cyclePeriod = 0;
+    DWORD windowLength = 0;
     // The list and both edits take input only while "Global" is set.
     bool controlsEnabled = false;
     // The device whose times fill the edits (none, or the chosen one).
@@ -125,7 +126,8 @@ private:
 };
 
 // ---- Logging ----
-// The program's log settings, which the project carries too.
+// The program's log settings, which the project carries too. A path or
+// extension that a project could not bring back is refused with the rule.
 class LogPage {
 public:
     void Init();

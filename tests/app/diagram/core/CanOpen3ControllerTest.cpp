@@ -11,6 +11,7 @@
 #include "CanPdo.h"
 #include "ObjDictNode.h"
 #include "PdoConnectRequest.h"
+#include "ProjectFile.h"
 #include "ScriptedMessageBox.h"
 
 namespace {
@@ -353,6 +354,55 @@ TEST(DiagramController, MovingADeviceToAnotherGroupReplacesItsLink)
     int links = 0;
     for (const auto& c : d.model.Children()) links += dynamic_cast<DiagramLink*>(c.get()) != nullptr;
     EXPECT_EQ(links, 1);
+}
+
+TEST(DiagramController, AGroupPortStaysConnectedWhileAMemberIsLinkedToIt)
+{
+    LogCapture log;
+    Diagram d;
+    CCanGroup* g1 = d.DefaultGroup();
+    CCanGroup* g2 = d.DefaultGroup();
+    g2->MoveTo({60, 500});
+    CCanDevice* a = samplenet::AddDevice(d.model, "TARN_DIO16.eds", 5, g1);
+    CCanDevice* b = samplenet::AddDevice(d.model, "TARN_AIO4.eds", 6, g1);
+    CCanDevice* c = samplenet::AddDevice(d.model, "TARN_SD200.eds", 7, g1);
+    ASSERT_TRUE(a && b && c);
+    const int g1Id = g1->GetId();
+    DiagramPort* port = g1->GetPort(0);
+    // What a saved and loaded project says about the first group's port.
+    auto storedUnconnected = [&] {
+        const std::vector<BYTE> bytes = ProjectFile::Store(d.model, "/projects/ports.dvx");
+        CCanOpen3Model back;
+        CArchive ar(CArchive::load, bytes, "/projects/ports.dvx");
+        ProjectFile::Read(ar, back);
+        return back.FindGroup(g1Id)->GetPort(0)->IsUnconnected();
+    };
+
+    d.ctl.Select(a);
+    d.boxes.Answer(IDYES);
+    d.ctl.OnDelete();
+    ASSERT_EQ(d.model.FindDevice(5), nullptr);
+    EXPECT_FALSE(port->IsUnconnected());
+    EXPECT_FALSE(storedUnconnected());
+
+    d.ctl.MoveDeviceToGroup(b, g2);
+    EXPECT_FALSE(port->IsUnconnected());
+    EXPECT_FALSE(g2->GetPort(0)->IsUnconnected());
+    EXPECT_FALSE(storedUnconnected());
+
+    // The last member leaves: nothing uses the port any more.
+    d.ctl.MoveDeviceToGroup(c, g2);
+    EXPECT_TRUE(port->IsUnconnected());
+    EXPECT_TRUE(storedUnconnected());
+    EXPECT_FALSE(g2->GetPort(0)->IsUnconnected());
+
+    // A project saved with the flag wrong comes back right.
+    g2->GetPort(0)->SetUnconnected(true);
+    const std::vector<BYTE> bytes = ProjectFile::Store(d.model, "/projects/ports.dvx");
+    CCanOpen3Model back;
+    CArchive ar(CArchive::load, bytes, "/projects/ports.dvx");
+    ProjectFile::Read(ar, back);
+    EXPECT_FALSE(back.FindGroup(g2->GetId())->GetPort(0)->IsUnconnected());
 }
 
 TEST(DiagramController, InsertStateSequences)

@@ -126,6 +126,126 @@ TEST_F(DictionaryPageDevice, CommitWritesOnlyWhatTheUserTyped)
     EXPECT_EQ(name->GetValue(), "Pump 7");
 }
 
+TEST(DictionaryPage, ValueTextsANumericEntryTakes)
+{
+    struct Case {
+        int dataType;
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        // Numbers in the three syntaxes, blanks around allowed.
+        {DT_UNSIGNED8, "3", true},
+        {DT_UNSIGNED8, " 0x1F ", true},
+        {DT_UNSIGNED8, "0377", true},
+        {DT_UNSIGNED8, "0", true},
+        {DT_UNSIGNED8, "255", true},
+        // Not a number.
+        {DT_UNSIGNED8, "xyz", false},
+        {DT_UNSIGNED8, "", false},
+        {DT_UNSIGNED8, "12abc", false},
+        {DT_UNSIGNED8, "0x", false},
+        {DT_UNSIGNED8, "08", false},
+        {DT_UNSIGNED8, "1.5", false},
+        {DT_UNSIGNED8, "1 2", false},
+        // Beyond the size, or a sign where the type has none.
+        {DT_UNSIGNED8, "256", false},
+        {DT_UNSIGNED8, "0x100", false},
+        {DT_UNSIGNED8, "-1", false},
+        {DT_UNSIGNED8, "+1", false},
+        {DT_BOOLEAN, "1", true},
+        {DT_BOOLEAN, "2", false},
+        {DT_UNSIGNED16, "65535", true},
+        {DT_UNSIGNED16, "65536", false},
+        {DT_UNSIGNED32, "0xFFFFFFFF", true},
+        {DT_UNSIGNED32, "4294967296", false},
+        {DT_UNSIGNED64, "0xFFFFFFFFFFFFFFFF", true},
+        {DT_UNSIGNED64, "18446744073709551616", false},
+        {DT_UNSIGNED24, "0x1000000", false},
+        // Signed types: a sign, the signed range in decimal, the bit pattern
+        // in hexadecimal or octal.
+        {DT_INTEGER8, "-128", true},
+        {DT_INTEGER8, "+127", true},
+        {DT_INTEGER8, "128", false},
+        {DT_INTEGER8, "-129", false},
+        {DT_INTEGER8, "0xFF", true},
+        {DT_INTEGER8, "0x100", false},
+        {DT_INTEGER8, "--1", false},
+        {DT_INTEGER32, "-2147483648", true},
+        {DT_INTEGER32, "2147483648", false},
+        {DT_INTEGER64, "-9223372036854775808", true},
+        {DT_REAL32, "0x3F800000", true},
+        {DT_REAL32, "1.5", false},
+        // Relative to the node id (5 here).
+        {DT_UNSIGNED32, "$NODEID+0x180", true},
+        {DT_UNSIGNED32, "$nodeid + 0x180", true},
+        {DT_UNSIGNED32, "0x180+$NODEID", true},
+        {DT_UNSIGNED32, "$NODEID", true},
+        {DT_UNSIGNED32, "$NODEID+", false},
+        {DT_UNSIGNED32, "$NODEID+x", false},
+        {DT_UNSIGNED32, "$NODEID+$NODEID", false},
+        {DT_UNSIGNED32, "$NODEIDX", false},
+        {DT_UNSIGNED8, "$NODEID+250", true},
+        {DT_UNSIGNED8, "$NODEID+251", false},
+        // Strings, domains and types without a size: any text.
+        {DT_VISIBLE_STRING, "xyz", true},
+        {DT_OCTET_STRING, "", true},
+        {DT_UNICODE_STRING, "-1", true},
+        {DT_DOMAIN, "anything", true},
+        {-1, "xyz", true},
+        {DT_PDO_MAPPING, "xyz", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValueTextValid(c.dataType, c.text, 5), c.valid) << c.dataType << " \"" << c.text << "\"";
+}
+
+TEST_F(DictionaryPageDevice, TypedTextThatIsNoNumberIsRefusedAndNothingWritten)
+{
+    CObjDictNode* period = device->FindNode(0x1006, 0);
+    ASSERT_NE(period, nullptr);
+    ASSERT_EQ(period->GetDataType(), DT_UNSIGNED32);
+    period->SetValue("1000");
+    DictionaryPageState state(device);
+    state.Select({false, MakeObjDictKey(0x1006, 0), false});
+    state.OnChange();
+    for (const char* refused : {"xyz", "0x100000000", "-1"}) {
+        EXPECT_FALSE(state.Accepts(refused, true)) << refused;
+        EXPECT_FALSE(state.Commit(refused, true)) << refused;
+        EXPECT_EQ(period->GetValue(), "1000");
+        EXPECT_TRUE(state.editEnabled);  // still open for the correction
+    }
+    EXPECT_FALSE(state.Changed());
+    // Shown unchanged, not typed: nothing is checked or written.
+    EXPECT_TRUE(state.Accepts("xyz", false));
+    EXPECT_TRUE(state.Commit("$NODEID+0x10", true));
+    EXPECT_EQ(period->GetValue(), "$NODEID+0x10");
+    EXPECT_FALSE(state.editEnabled);
+}
+
+TEST_F(DictionaryPageDevice, StringEntriesShowTheirTextInEveryFormat)
+{
+    CObjDictNode* name = device->FindNode(0x1008, 0);
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->GetDataType(), DT_VISIBLE_STRING);
+    DictionaryPageState state(device);
+    for (ValueFormat format : {ValueFormat::Hex, ValueFormat::Dec, ValueFormat::Oct}) {
+        state.format = format;
+        state.Select({false, MakeObjDictKey(0x1008, 0), false});
+        EXPECT_EQ(state.valueText, "TARN DIO16");
+    }
+    state.OnFormat(ValueFormat::Hex);
+    EXPECT_EQ(state.valueText, "TARN DIO16");
+    name->SetDataType(DT_OCTET_STRING);
+    name->SetValue("0x12");
+    state.Select({false, MakeObjDictKey(0x1008, 0), false});
+    state.OnFormat(ValueFormat::Dec);
+    EXPECT_EQ(state.valueText, "0x12");
+    // A string takes any typed text.
+    state.OnChange();
+    EXPECT_TRUE(state.Commit("any text", true));
+    EXPECT_EQ(name->GetValue(), "any text");
+}
+
 TEST_F(DictionaryPageDevice, FormatChangeShowsTheShownValueAgain)
 {
     device->FindNode(0x1000, 0)->SetValue("255");

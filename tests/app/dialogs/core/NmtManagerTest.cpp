@@ -207,4 +207,50 @@ TEST_F(NmtNetwork, SlaveDetailsValuesAndBounds)
     }
 }
 
+TEST_F(NmtNetwork, SlaveDetailsCheckOnlyTheFieldsTheUserCanEdit)
+{
+    // Read-only guard time and life-time factor beyond the edits' bounds: OK
+    // passes and the result carries the device's own guard time.
+    struct Case {
+        const char* guard;
+        const char* retry;
+    };
+    for (const Case& c : {Case{"65400", "200"}, Case{"100", "300"}}) {
+        SCOPED_TRACE(c.guard);
+        guard5->FindNode(0x100C, 0)->SetValue(c.guard);
+        guard5->FindNode(0x100C, 0)->SetAccessType(2);
+        guard5->FindNode(0x100D, 0)->SetValue(c.retry);
+        guard5->FindNode(0x100D, 0)->SetAccessType(3);
+        NmtSlaveForm form(guard5);
+        ASSERT_FALSE(form.guardEnabled || form.retryEnabled);
+        DialogFieldMap fields;
+        {
+            CDataExchange load(fields, false);
+            form.DoDataExchange(load);
+        }
+        EXPECT_EQ(fields.GetText(IDC_NMT_GUARD), c.guard);
+        EXPECT_EQ(fields.GetText(IDC_NMT_RETRY), c.retry);
+        fields.checks[IDC_NMT_BIT1] = 1;
+        ScriptedMessageBox box;
+        CDataExchange dx(fields, true);
+        form.DoDataExchange(dx);
+        EXPECT_FALSE(dx.Failed()) << box.LastText();
+        EXPECT_TRUE(box.shown.empty());
+        EXPECT_EQ(form.Result(), ComposeAssignment(std::stoul(c.guard), std::stoul(c.retry), 1, 1, form.bit2));
+    }
+
+    // An editable field is still checked while the other is read-only.
+    guard5->FindNode(0x100D, 0)->SetAccessType(0);
+    NmtSlaveForm editable(guard5);
+    ASSERT_TRUE(editable.retryEnabled && !editable.guardEnabled);
+    DialogFieldMap fields;
+    fields.texts = {{IDC_NMT_GUARD, "65400"}, {IDC_NMT_RETRY, "256"}};
+    ScriptedMessageBox box;
+    CDataExchange refused(fields, true);
+    editable.DoDataExchange(refused);
+    EXPECT_TRUE(refused.Failed());
+    EXPECT_EQ(refused.FailedField(), IDC_NMT_RETRY);
+    EXPECT_EQ(box.LastText(), "Please enter an integer between 0 and 255.");
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "NodeProps.h"
 #include "RecordingAppEvents.h"
+#include "ScriptedMessageBox.h"
 #include "SampleNetwork.h"
 #include "TestTemp.h"
 
@@ -47,6 +48,51 @@ void ConnectedPair(CCanOpen3Model& model, CCanDevice*& producer, CCanDevice*& co
     samplenet::ConnectFirstPdos(*producer, *consumer, 0x182);
     producer->RelinkPdoPartners();
     consumer->RelinkPdoPartners();
+}
+
+// A network of that connected pair, log captured.
+struct ConnectedNetwork {
+    ConnectedNetwork() { ConnectedPair(model, producer, consumer); }
+    bool Built() const { return producer != nullptr && consumer != nullptr; }
+
+    LogCapture log;
+    CCanOpen3Model model;
+    CCanDevice* producer = nullptr;
+    CCanDevice* consumer = nullptr;
+};
+
+// A device placed as the diagram places it: NMT role included.
+CCanDevice* PlaceDevice(CCanOpen3Model& model, const std::string& file, int nodeId)
+{
+    auto device = std::make_unique<CCanDevice>(FALSE);
+    device->SetNodeId(nodeId);
+    device->ReloadEds(EdsFile(file));
+    return model.AddDevice(std::move(device));
+}
+
+std::vector<int> Masters(const CCanOpen3Model& model)
+{
+    std::vector<int> masters;
+    for (CCanDevice* device : model.GetDevices())
+        if (device->IsNmtMaster()) masters.push_back(device->GetNodeId());
+    return masters;
+}
+
+DWORD ValueOf(const CCanDevice& device, WORD index, WORD sub)
+{
+    const CObjDictNode* entry = device.FindNode(index, sub);
+    return entry != nullptr ? static_cast<DWORD>(device.EvaluateValue(entry->GetValue(), FALSE)) : 0xDEADBEEF;
+}
+
+// A copy of a sample file in a folder of its own, as another folder of the
+// repository holds the same device.
+std::string CopyOfSample(const std::string& file)
+{
+    const auto folder = ProcessTempDir() / "other";
+    std::filesystem::create_directories(folder);
+    const auto copy = folder / file;
+    std::filesystem::copy_file(EdsFile(file), copy, std::filesystem::copy_options::overwrite_existing);
+    return copy.string();
 }
 
 }  // namespace
@@ -219,12 +265,10 @@ TEST(NodeCommit, FailedImportLeavesTheDeviceAsItWas)
 
 TEST(NodeCommit, ConfirmingAConnectedDeviceNeverDuplicatesPartners)
 {
-    LogCapture log;
-    CCanOpen3Model model;
-    CCanDevice* producer = nullptr;
-    CCanDevice* consumer = nullptr;
-    ConnectedPair(model, producer, consumer);
-    ASSERT_TRUE(producer && consumer);
+    ConnectedNetwork net;
+    ASSERT_TRUE(net.Built());
+    CCanDevice* producer = net.producer;
+    CCanDevice* consumer = net.consumer;
     CCanPdo* tpdo = producer->FindPdo(0x1800, 1);
     CCanPdo* rpdo = consumer->FindPdo(0x1400, 0);
     ASSERT_TRUE(tpdo && rpdo);
@@ -239,12 +283,10 @@ TEST(NodeCommit, ConfirmingAConnectedDeviceNeverDuplicatesPartners)
 
 TEST(NodeCommit, ReimportOfAConnectedDeviceDisconnectsItsPartners)
 {
-    LogCapture log;
-    CCanOpen3Model model;
-    CCanDevice* producer = nullptr;
-    CCanDevice* consumer = nullptr;
-    ConnectedPair(model, producer, consumer);
-    ASSERT_TRUE(producer && consumer);
+    ConnectedNetwork net;
+    ASSERT_TRUE(net.Built());
+    CCanDevice* producer = net.producer;
+    CCanDevice* consumer = net.consumer;
     ASSERT_TRUE(consumer->FindPdo(0x1400, 0)->IsConnected());
 
     const NodeCommitOutcome outcome =
@@ -295,4 +337,93 @@ TEST(NodeCommit, ReimportedSlaveIsMonitoredByTheMasterAgain)
     // The old device's entry was given back and the new one set up.
     EXPECT_NE(master->FindNode(0x1F81, 2)->GetValue(), master->FindNode(0x1F81, 2)->GetDefaultValue());
     EXPECT_EQ(model.GetMasterDevice(), master);
+}
+
+// After a re-import the device takes the road of a new device: the master
+// is decided without it. Either way the network has one master, node 1,
+// and it watches slave 5.
+TEST(NodeCommit, ReimportSetsUpTheNmtRoleAsForANewDevice)
+{
+    struct Case {
+        const char* name;
+        int reimported;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"the master's PLC file from another folder", 1, CopyOfSample("TARN_PLC_M1.eds")},
+        {"a slave given a PLC file", 5, EdsFile("TARN_PLC_M1.eds")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        CCanOpen3Model model;
+        CCanDevice* master = PlaceDevice(model, "TARN_PLC_M1.eds", 1);
+        CCanDevice* slave = PlaceDevice(model, "TARN_DIO16.eds", 5);
+        ASSERT_TRUE(master && slave);
+        ASSERT_EQ(ValueOf(*master, 0x1F81, 5), 7u);
+        CCanDevice* device = c.reimported == 1 ? master : slave;
+
+        char idText[8];
+        std::snprintf(idText, sizeof idText, "%03d", c.reimported);
+        ASSERT_EQ(CommitNodeProperties(*device, {"", idText, "", "", "", c.file}).result, NodeCommitResult::Ok);
+        EXPECT_EQ(Masters(model), std::vector<int>{1});
+        EXPECT_EQ(ValueOf(*master, 0x1F81, 5), 7u);
+        EXPECT_EQ(ValueOf(*master, 0x1016, 5), 0x50258u);
+        EXPECT_EQ(ValueOf(*slave, 0x1017, 0), 150u);
+    }
+}
+
+// Another EDS file for a connected device drops its connections: the user
+// is asked first, and No changes nothing at all.
+TEST(NodeCommit, ReimportOfAConnectedDeviceAsksFirst)
+{
+    const std::string question =
+        "You attempt to change the EDS file of connected device\n TARN DIO16.\n Are you sure to disconnect this "
+        "device and load the new file?";
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        ConnectedNetwork net;
+        ASSERT_TRUE(net.Built());
+        CCanDevice* producer = net.producer;
+        CCanDevice* consumer = net.consumer;
+        producer->SetName("Kept");
+        const std::string path = producer->GetEdsPath();
+        CCanPdo* tpdo = producer->FindPdo(0x1800, 1);
+        ASSERT_TRUE(tpdo != nullptr && tpdo->IsConnected());
+        const size_t partners = PartnerCount(*tpdo);
+        ScriptedMessageBox boxes{answer};
+
+        const NodeCommitOutcome outcome =
+            CommitNodeProperties(*producer, {"New", "002", "", "", "", EdsFile("TARN_AIO4.eds")});
+
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, question);
+        EXPECT_EQ(boxes.shown[0].style & MB_TYPEMASK, MB_YESNO);
+        const bool yes = answer == IDYES;
+        EXPECT_EQ(outcome.result, yes ? NodeCommitResult::Ok : NodeCommitResult::Declined);
+        EXPECT_EQ(outcome.edsReplaced, yes);
+        EXPECT_EQ(producer->GetEdsPath(), yes ? EdsFile("TARN_AIO4.eds") : path);
+        EXPECT_EQ(producer->GetName(), yes ? "New" : "Kept");
+        EXPECT_EQ(consumer->FindPdo(0x1400, 0)->IsConnected(), !yes);
+        if (!yes) {
+            EXPECT_EQ(producer->FindPdo(0x1800, 1), tpdo);
+            EXPECT_TRUE(tpdo->IsConnected());
+            EXPECT_EQ(PartnerCount(*tpdo), partners);
+        }
+    }
+}
+
+TEST(NodeCommit, NoQuestionWithoutConnectionsOrWithoutANewFile)
+{
+    ConnectedNetwork net;
+    ASSERT_TRUE(net.Built());
+    CCanDevice* alone = AddDevice(net.model, "TARN_DIO16.eds", 4, nullptr);
+    ASSERT_NE(alone, nullptr);
+    ScriptedMessageBox boxes;
+
+    EXPECT_EQ(CommitNodeProperties(*net.producer, {"P", "002", "", "", "", net.producer->GetEdsPath()}).result,
+              NodeCommitResult::Ok);
+    EXPECT_EQ(CommitNodeProperties(*alone, {"", "004", "", "", "", EdsFile("TARN_AIO4.eds")}).result,
+              NodeCommitResult::Ok);
+    EXPECT_TRUE(boxes.shown.empty());
 }

@@ -5,11 +5,13 @@
 
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
+#include "LogSettingsRules.h"
 #include "LogView.h"
 #include "ObjDictNode.h"
 #include "ProjectSettings.h"
 #include "SampleNetwork.h"
 #include "ScriptedMessageBox.h"
+#include "TestTemp.h"
 
 using namespace projectsettings;
 using namespace samplenet;
@@ -149,15 +151,15 @@ TEST_F(ProjectSettingsTest, SyncPageFindsTheProducer)
     EXPECT_EQ(page.producers[page.producer].device, dio);
     EXPECT_EQ(page.global, 1);
     EXPECT_TRUE(page.controlsEnabled);
-    EXPECT_EQ(page.cyclePeriod, 10000);
-    EXPECT_EQ(page.windowLength, 500);
+    EXPECT_EQ(page.cyclePeriod, 10000u);
+    EXPECT_EQ(page.windowLength, 500u);
 
     // Another producer chosen: its times.
     aio->FindNode(0x1006, 0)->SetValue("2000");
     page.producer = IndexOfDevice(page.producers, aio);
     page.OnProducer();
     EXPECT_EQ(page.producerDevice, aio);
-    EXPECT_EQ(page.cyclePeriod, 2000);
+    EXPECT_EQ(page.cyclePeriod, 2000u);
     // "Global" off: no producer, controls off.
     page.global = 0;
     page.OnGlobal();
@@ -234,11 +236,56 @@ TEST_F(ProjectSettingsTest, SyncTimesMustBeWholeNumbers)
         EXPECT_EQ(save.FailedField(), c.failedField);
         if (c.accepted) {
             EXPECT_TRUE(boxes.shown.empty());
-            EXPECT_EQ(page.cyclePeriod, 10000);
+            EXPECT_EQ(page.cyclePeriod, 10000u);
         } else {
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_EQ(boxes.shown[0].text, "Please enter an integer.");
         }
+    }
+}
+
+TEST_F(ProjectSettingsTest, SyncTimesKeepTheirThirtyTwoBits)
+{
+    // The network's times start the page; a producer's own replace them.
+    model.syncCyclePeriod = 3000000000u;
+    model.syncWindowLength = 0x80000000u;
+    EXPECT_EQ(SyncPage(&model).cyclePeriod, 3000000000u);
+    EXPECT_EQ(SyncPage(&model).windowLength, 0x80000000u);
+
+    dio->FindNode(0x1005, 0)->SetValue("0x40000080");
+    dio->FindNode(0x1006, 0)->SetValue("3000000000");
+    dio->FindNode(0x1007, 0)->SetValue("0xFFFFFFFF");
+    SyncPage page(&model);
+    page.Init();
+    ASSERT_EQ(page.producerDevice, dio);
+    DialogFieldMap fields;
+    CDataExchange load(fields, false);
+    page.DoDataExchange(load);
+    EXPECT_EQ(fields.texts[IDC_SYNC_PERIOD], "3000000000");
+    EXPECT_EQ(fields.texts[IDC_SYNC_WINDOW], "4294967295");
+
+    // OK with the fields untouched writes the same times back.
+    CDataExchange save(fields, true);
+    page.DoDataExchange(save);
+    ASSERT_FALSE(save.Failed());
+    page.Apply();
+    EXPECT_EQ(Value(dio, 0x1006), "3000000000");
+    EXPECT_EQ(Value(dio, 0x1007), "4294967295");
+
+    // A typed time up to 0xFFFFFFFF is taken; one beyond is refused.
+    struct Case {
+        const char* period;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"2147483648", true}, Case{"4294967295", true}, Case{"4294967296", false}}) {
+        fields.texts[IDC_SYNC_PERIOD] = c.period;
+        boxes.shown.clear();
+        CDataExchange typed(fields, true);
+        page.DoDataExchange(typed);
+        EXPECT_EQ(!typed.Failed(), c.accepted) << c.period;
+        if (!c.accepted) continue;
+        page.Apply();
+        EXPECT_EQ(Value(dio, 0x1006), c.period);
     }
 }
 
@@ -281,6 +328,82 @@ TEST(ProjectSettingsLog, LoggingPageWritesModeOneOrZero)
         EXPECT_EQ(extension, "dlg");
     }
     SetLogSettings(0, "", "");
+}
+
+// The page takes only a program log path and a device log extension that an
+// opened project could bring back; anything else is refused with the rule,
+// nothing is written and the field keeps the focus.
+TEST(ProjectSettingsLog, LoggingPageRefusesWhatAProjectCouldNotBringBack)
+{
+    const std::filesystem::path dir = ProcessTempDir();
+    const std::string folder = (dir / "folder.log").string();
+    std::filesystem::create_directories(folder);
+    const std::string good = (dir / "program.log").string();
+    struct Case {
+        int storedMode;
+        std::string storedPath;
+        int enable;
+        std::string path;
+        std::string extension;
+        int failedField;  // -1: taken
+        std::string message;
+    };
+    const std::string pathRule = kLogPathRule;
+    const std::string extensionRule = kLogExtensionRule;
+    const Case cases[] = {
+        {0, "", 1, good, "log", -1, ""},
+        {0, "", 1, "", "", -1, ""},
+        {0, "", 1, (dir / "Run.TXT").string(), ".txt", -1, ""},
+        {0, "", 1, (dir / "run.sh").string(), "log", IDC_LOG_PATH,
+         "The program log \"" + (dir / "run.sh").string() +
+             "\" cannot be used: its name does not end in \".log\" or \".txt\". " + pathRule},
+        {1, good, 1, folder, "log", IDC_LOG_PATH,
+         "The program log \"" + folder + "\" cannot be used: it is a folder. " + pathRule},
+        {1, good, 1, good, "../x", IDC_LOG_EXTENSION,
+         "The device log extension \"../x\" cannot be used: it is not a plain file extension. " + extensionRule},
+        {1, good, 1, good, "EDS", IDC_LOG_EXTENSION,
+         "The device log extension \"EDS\" cannot be used: device logs would replace the EDS files. " +
+             extensionRule},
+        // Logging off: a stored setting left as it is names nothing written
+        // to; a changed one is checked.
+        {0, "/var/tmp/run.sh", 0, "/var/tmp/run.sh", "", -1, ""},
+        {0, good, 0, "/var/tmp/run.sh", "", IDC_LOG_PATH,
+         "The program log \"/var/tmp/run.sh\" cannot be used: its name does not end in \".log\" or \".txt\". " +
+             pathRule},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.extension);
+        SetLogSettings(c.storedMode, c.storedPath, "log");
+        ScriptedMessageBox boxes;
+        LogPage page;
+        page.Init();
+        DialogFieldMap fields;
+        CDataExchange load(fields, false);
+        page.DoDataExchange(load);
+        fields.checks[IDC_ENABLE_LOGGING] = c.enable;
+        fields.texts[IDC_LOG_PATH] = c.path;
+        fields.texts[IDC_LOG_EXTENSION] = c.extension;
+        CDataExchange save(fields, true);
+        page.DoDataExchange(save);
+        EXPECT_EQ(save.FailedField(), c.failedField);
+        std::string path;
+        std::string extension;
+        if (c.failedField < 0) {
+            EXPECT_TRUE(boxes.shown.empty());
+            page.Apply();
+            EXPECT_EQ(GetLogSettings(path, extension), c.enable);
+            EXPECT_EQ(path, c.path);
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(boxes.shown[0].style, MB_OK | MB_ICONEXCLAMATION);
+        // The sheet applies nothing of a page that was refused.
+        EXPECT_EQ(GetLogSettings(path, extension), c.storedMode);
+        EXPECT_EQ(path, c.storedPath);
+    }
+    SetLogSettings(0, "", "");
+    for (const char* made : {"folder.log", "program.log", "Run.TXT"}) std::filesystem::remove_all(dir / made);
 }
 
 }  // namespace
