@@ -100,9 +100,16 @@ PdoTabTplEx::PdoTabTplEx(int number, PdoTabView* view, QWidget* parent, const Pd
     // when the pane is first shown).
     const int client = m_list->width() - 2 * m_list->frameWidth();
     m_unit = (client - 40) / 2;
+    // A mapping entry's length reads up to "255 bit"; where the user's font
+    // needs more room than the bit column has, the list and the pane grow.
+    const int bitColumn = client - 2 * m_unit - 1;
+    const int cellMargin = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 1;
+    const int widest = QFontMetrics(m_list->font()).horizontalAdvance(QStringLiteral("255 bit")) + cellMargin;
+    const int grow = std::max(0, widest - bitColumn);
+    m_list->resize(m_list->width() + grow, m_list->height());
     m_list->setColumnWidth(0, m_unit + 17);
     m_list->setColumnWidth(1, m_unit - 17);
-    m_list->setColumnWidth(2, client - 2 * m_unit - 1);
+    m_list->setColumnWidth(2, bitColumn + grow);
 
     auto* inplace = new InPlaceCombo(m_list->viewport());
     // A choice commits right after the list closes; a list closed without
@@ -123,7 +130,7 @@ PdoTabTplEx::PdoTabTplEx(int number, PdoTabView* view, QWidget* parent, const Pd
     connect(m_deviceCombo, &QComboBox::activated, this, [this](int item) { OnDeviceChosen(item); });
     connect(m_pdoCombo, &QComboBox::activated, this, [this](int item) { OnPdoChosen(item); });
 
-    RecordSize(DluX(131), DluY(116));
+    RecordSize(DluX(131) + grow, DluY(116));
     SetNumber(number);
     // Every branch of the load fills the list.
     Load(record, true);

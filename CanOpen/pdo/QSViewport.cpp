@@ -223,6 +223,12 @@ void QSViewport::Polyline(const TPoint* points, int count)
     p->drawPolyline(polygon);
 }
 
+std::string QSViewport::ElideText(const std::string& text, int width)
+{
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QFontMetrics(m_font).elidedText(s, Qt::ElideRight, std::max(0, width)).toStdString();
+}
+
 void QSViewport::DrawText(const std::string& text, int x, int y, const TRect& clip, bool turned)
 {
     QPainter* p = GetDC();

@@ -63,6 +63,7 @@ public:
     int GetMargin() const override { return m_margin; }
     TColor GetBkColor() const override { return m_background; }
     TSize GetTextExtent(const std::string& text) override;
+    std::string ElideText(const std::string& text, int width) override;
     bool HasContext() const override;
     bool SelectPen(TColor colour, int width, PenStyle style) override;
     bool SelectSolidBrush(TColor colour) override;

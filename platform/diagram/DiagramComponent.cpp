@@ -115,6 +115,18 @@ DiagramLabel* DiagramComponent::AddLabel(const std::string& text, int controlPoi
     return static_cast<DiagramLabel*>(AddChild(std::make_unique<DiagramLabel>(text, controlPoint)));
 }
 
+bool DiagramComponent::SetLabelText(int controlPoint, const std::string& text)
+{
+    for (const auto& child : children_) {
+        auto* label = dynamic_cast<DiagramLabel*>(child.get());
+        if (label == nullptr || label->GetControlPoint() != controlPoint) continue;
+        label->SetText(text);
+        if (DiagramModel* model = GetDiagramModel()) model->InvalidateRegion(GetBounds());
+        return true;
+    }
+    return false;
+}
+
 DiagramPort* DiagramComponent::AddPort(DiagramPoint offset)
 {
     ports_.push_back(std::make_unique<DiagramPort>(this, offset));

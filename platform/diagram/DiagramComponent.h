@@ -98,6 +98,9 @@ public:
     // Adds a label child showing text at the given control point of this
     // component's bounds (DiagramControlPoint), offset by (0, 0).
     DiagramLabel* AddLabel(const std::string& text, int controlPoint);
+    // Gives the first label child at controlPoint the text and has the
+    // diagram redraw the component; false when there is no such label.
+    bool SetLabelText(int controlPoint, const std::string& text);
 
     // Ports.
     DiagramPort* AddPort(DiagramPoint offset);

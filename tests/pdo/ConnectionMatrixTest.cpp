@@ -71,6 +71,30 @@ private slots:
         view->grab().save(ScreenshotPath("matrix.png"));
     }
 
+    // Device captions read across their columns (and upwards along their
+    // rows), also for a device with a single PDO: no device caption turns
+    // the device level into a deep band. What does not fit ends in an
+    // ellipsis in the view's font.
+    void deviceCaptionsAddNoBlankBand()
+    {
+        view->EnsureLayoutNow();
+        int single = 0;
+        for (QSTableCell* root : {view->GetColumnHeaderRoot(), view->GetRowHeaderRoot()}) {
+            for (QSTableCell* device = root->FirstChild(); device != nullptr; device = device->Next()) {
+                if (device->IsLeaf()) continue;
+                single += device->GetChildCount() == 1 ? 1 : 0;
+                QCOMPARE(device->IsTextTurned(), root == view->GetRowHeaderRoot() ? 1 : 0);
+                QVERIFY(root == view->GetRowHeaderRoot() ? device->GetWidth() < 40 : device->GetHeight() < 40);
+            }
+        }
+        QVERIFY(single > 0);  // the network has devices with a single PDO on a side
+        const std::string caption = "10 TARN DIO16";
+        const std::string cut = view->GetSurface().ElideText(caption, 40);
+        QVERIFY(QString::fromStdString(cut).endsWith(QChar(0x2026)));
+        QVERIFY(view->GetSurface().GetTextExtent(cut).cx - 2 * view->GetSurface().GetMargin() <= 40);
+        QCOMPARE(view->GetSurface().ElideText(caption, 1000), caption);
+    }
+
     void hoverMarksTheCrossingAndShowsTheCaption()
     {
         QSTableCell* row = view->GetRowLeaves()[3];

@@ -142,6 +142,28 @@ private slots:
         QCOMPARE(MappingValues(*tx), (std::vector<DWORD>{0x60000108}));
     }
 
+    // Each column of a mapping list is wide enough for what it shows, and
+    // the columns together fit the list.
+    void mappingListShowsEveryTextWhole()
+    {
+        view->EditPair(Key(tx), Key(rx));
+        PdoTabTplEx* txPane = view->GetMappingPanes()[0];
+        txPane->EditCell(1, 0);
+        txPane->CommitInPlace(txPane->InPlaceEditor()->findText("0x6001"));
+        QTableWidget* list = txPane->List();
+        QCOMPARE(list->item(1, 2)->text(), QString("16 bit"));
+        const QAbstractItemView* cells = list;  // the table's own measure of its content
+        int total = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int needed = cells->sizeHintForColumn(c);
+            QVERIFY2(needed <= list->columnWidth(c),
+                     qPrintable(QStringLiteral("column %1: %2 > %3").arg(c).arg(needed).arg(list->columnWidth(c))));
+            total += list->columnWidth(c);
+        }
+        QVERIFY(total <= list->viewport()->width());
+        QVERIFY(list->geometry().right() < txPane->width());
+    }
+
     void mappingThatWouldMoveAReadOnlyEntryIsRefusedAloud()
     {
         // Entry 2 of the transmit PDO is fixed by the device; both PDOs map

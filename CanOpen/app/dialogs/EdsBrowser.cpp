@@ -1,5 +1,7 @@
 #include "EdsBrowser.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int kVendorRole = Qt::UserRole;
 constexpr int kRowRole = Qt::UserRole;
+// File, Product, Version, Rev, Descr.
+constexpr int kColumnWidths[5] = {100, 150, 50, 50, 300};
 
 QSettings AppSettings() { return QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")); }
 
@@ -66,8 +70,7 @@ EdsBrowser::EdsBrowser(QTreeWidget* tree, QTreeWidget* list, QObject* parent)
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
     m_list->setHeaderLabels({Text(6161), Text(6162), Text(6164), Text(6163), Text(6160)});
-    const int widths[] = {100, 150, 50, 50, 300};
-    for (int i = 0; i < 5; ++i) m_list->setColumnWidth(i, widths[i]);
+    for (int i = 0; i < 5; ++i) m_list->setColumnWidth(i, kColumnWidths[i]);
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { FillDevices(); });
     connect(m_list, &QTreeWidget::itemSelectionChanged, this,
@@ -131,6 +134,12 @@ void EdsBrowser::FillDevices()
             line->setText(4, ToDisplayText(record.description));
             line->setData(0, kRowRole, static_cast<int>(row));
         }
+    }
+    // File, product, version and revision show whole in the user's font;
+    // a column never gets narrower than its own width.
+    for (int column = 0; column < 4; ++column) {
+        m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, std::max(m_list->columnWidth(column), kColumnWidths[column]));
     }
     emit RecordSelectionChanged(false);
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr UINT kCaptionIds[LogWindow::kColumnCount] = {132, 134, 137, 140};
 constexpr int kFileColumn = 1;
+constexpr int kMessageColumn = 2;
 constexpr int kFileIdRole = Qt::UserRole;
 
 QString WidthKey(int column) { return QStringLiteral("Settings/LogView/column #%1").arg(column); }
@@ -121,6 +122,10 @@ void LogWindow::AddRow(const LogRecord& record, int fileId)
     if (!record.fourth.empty()) item->setText(3, ToDisplayText(record.fourth));
     item->setData(0, kFileIdRole, fileId);
     addTopLevelItem(item);
+    // A message longer than its column widens the column; the column never
+    // narrows by itself, so what the user set stays while messages fit.
+    const int wanted = sizeHintForIndex(indexFromItem(item, kMessageColumn)).width();
+    if (wanted > columnWidth(kMessageColumn)) setColumnWidth(kMessageColumn, wanted);
     scrollToItem(item);
     // The column width has not changed, so only the new row needs its path
     // shortened; a resize of the column shortens them all again.

@@ -3,14 +3,19 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -81,8 +86,6 @@ CMainFrame::CMainFrame() : m_workspaces(std::make_unique<WorkspaceManager>(this)
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     addDockWidget(Qt::BottomDockWidgetArea, m_outputBar);
     addDockWidget(Qt::RightDockWidgetArea, m_workspaceBar);
-    resizeDocks({m_outputBar}, {250}, Qt::Vertical);
-    resizeDocks({m_workspaceBar}, {320}, Qt::Horizontal);
     for (QDockWidget* dock : {static_cast<QDockWidget*>(m_outputBar), static_cast<QDockWidget*>(m_workspaceBar)}) {
         connect(dock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandStates(); });
         // Cool look with every part, and the kit's own bits.
@@ -94,7 +97,12 @@ CMainFrame::CMainFrame() : m_workspaces(std::make_unique<WorkspaceManager>(this)
     BuildMenuBars();
     ShowMenu(false);
     RegisterCommands();
-    RestoreLayout();
+    if (!RestoreLayout()) {
+        // A first start: the window fills the screen even where no window
+        // manager maximises it, and the panes take their sizes once shown.
+        m_firstStartLayout = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    }
     UpdateFrameTitle();
     UpdateCommandStates();
 }
@@ -335,6 +343,7 @@ void CMainFrame::CreateToolBars()
         bar->setObjectName(QStringLiteral("ToolBar%1").arg(def.id, 4, 16, QLatin1Char('0')));
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         bar->installEventFilter(this);
+        connect(bar, &QToolBar::orientationChanged, this, [this, bar] { ApplyToolBarSize(bar); });
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolBars[def.id] = bar;
         // Cool borders and gripper.
@@ -415,7 +424,19 @@ void CMainFrame::ApplyToolBarOptions()
         const bool flat = m_toolBarOptions.coolLook && (ex & coollook::CBRS_EX_COOLBORDERS) != 0;
         for (QToolButton* button : bar->findChildren<QToolButton*>()) button->setAutoRaise(flat);
         bar->setMovable((ex & coollook::CBRS_EX_GRIPPER) != 0);
+        ApplyToolBarSize(bar);
     }
+}
+
+void CMainFrame::ApplyToolBarSize(QToolBar* bar)
+{
+    const coollook::BarStyle* look = GetBarStyle(bar);
+    const bool fixed = look != nullptr && (look->style & coollook::CBRS_SIZE_FIXED) != 0;
+    // A toolbar of fixed size keeps every button in view however little room
+    // its dock leaves; one of dynamic size gives way and folds the rest
+    // behind its extension button.
+    const QSize wanted = fixed ? bar->sizeHint() : QSize(0, 0);
+    if (bar->minimumSize() != wanted) bar->setMinimumSize(wanted);
 }
 
 const coollook::BarStyle* CMainFrame::GetBarStyle(const QWidget* bar) const
@@ -461,6 +482,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && !m_toolBarOptions.toolTips && qobject_cast<QToolBar*>(watched) != nullptr)
         return true;
+    // New buttons or another button size: a fixed toolbar takes its new size.
+    if (event->type() == QEvent::LayoutRequest)
+        if (auto* bar = qobject_cast<QToolBar*>(watched)) ApplyToolBarSize(bar);
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -619,6 +643,27 @@ bool CMainFrame::RestoreLayout()
         ApplyDockLook(dock);
     ApplyToolBarOptions();
     return true;
+}
+
+void CMainFrame::ApplyFirstStartDocks()
+{
+    // Wide enough for the workspace's three tabs in the user's font, too.
+    const QTabBar* tabs = m_workspaceBar->GetTabWindow()->tabBar();
+    const int allTabs = tabs->sizeHint().width() + m_workspaceBar->width() - tabs->width();
+    const int workspaceWidth = std::max(kWorkspacePaneWidth, allTabs);
+    resizeDocks({m_workspaceBar}, {workspaceWidth}, Qt::Horizontal);
+    resizeDocks({m_outputBar}, {kOutputPaneHeight}, Qt::Vertical);
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_firstStartLayout) return;
+    m_firstStartLayout = false;
+    // Dock sizes only hold once the window has its size; a window manager
+    // may still maximise it after this, so they are given once more then.
+    ApplyFirstStartDocks();
+    QTimer::singleShot(0, this, [this] { ApplyFirstStartDocks(); });
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -91,8 +91,13 @@ public:
 
     WorkspaceManager& GetWorkspaceManager() { return *m_workspaces; }
 
+    // The panes' sizes on a first start, before any saved layout.
+    static constexpr int kWorkspacePaneWidth = 320;
+    static constexpr int kOutputPaneHeight = 250;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -112,12 +117,15 @@ private:
     void RunCustomize();
     void ToggleDock(QDockWidget* dock);
     void ApplyToolBarOptions();
+    // A toolbar's fixed or dynamic size from its style.
+    void ApplyToolBarSize(QToolBar* bar);
     void ApplyTabIcons();
     // "&Extended Styles...": the styles dialog over every bar.
     void OnExtendedStyles();
     // Shows a docking pane's look bits: gripper as its title bar, close and
     // expand buttons as closable and floatable.
     void ApplyDockLook(QDockWidget* dock);
+    void ApplyFirstStartDocks();
 
     QMdiArea* m_mdiArea;
     ProjectWorkspaceWnd* m_workspaceBar;
@@ -134,4 +142,6 @@ private:
     bool m_optimizedRedraw = false;
     QPointer<CChildFrame> m_activeChild;
     std::unique_ptr<WorkspaceManager> m_workspaces;
+    // No saved layout: the panes get their first-start sizes when shown.
+    bool m_firstStartLayout = false;
 };

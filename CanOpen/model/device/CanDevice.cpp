@@ -234,7 +234,7 @@ void CCanDevice::OnAttach(DiagramComponent* container)
             if (image->IsLoaded()) image->SetChildNumber(1);
             // A refused picture skips the rest, the base notification included.
             if (AddChild(std::move(image)) == nullptr) return;
-            AddLabel(m_deviceInfo.ProductName, CP_BOTTOM_CENTER)->MoveBy(0, 20);
+            AddLabel(GetDiagramName(), CP_BOTTOM_CENTER)->MoveBy(0, 20);
             AddLabel(std::to_string(m_nodeId), CP_TOP_LEFT)->MoveBy(-30, 0);
             RenumberChildren(1);
             m_dictChanged = 1;
@@ -243,6 +243,10 @@ void CCanDevice::OnAttach(DiagramComponent* container)
     }
     CCanComponent::OnAttach(container);
 }
+
+std::string CCanDevice::GetDiagramName() const { return GetName().empty() ? m_deviceInfo.ProductName : GetName(); }
+
+void CCanDevice::ShowDiagramName() { SetLabelText(CP_BOTTOM_CENTER, GetDiagramName()); }
 
 // ---- PDO list ------------------------------------------------------------
 

@@ -197,6 +197,11 @@ public:
     // Routes the link: from the group's port across, then down to the device.
     void AttachLinkGeometry();
     void Refresh() override;
+    // The text of the device's label under its symbol: the name the user gave
+    // it, or the product name while it has none.
+    std::string GetDiagramName() const;
+    // Shows GetDiagramName in that label.
+    void ShowDiagramName();
 
     // ---- accessors ----
     int GetNodeId() const { return m_nodeId; }

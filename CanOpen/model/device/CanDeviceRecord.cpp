@@ -179,4 +179,7 @@ void CCanDevice::Serialize(CArchive& ar)
     UpdateTxPins();
     UpdateRxPins();
     SetImportFlag(0);
+    // A project written while the label still showed the product name shows
+    // the device's own name now.
+    ShowDiagramName();
 }

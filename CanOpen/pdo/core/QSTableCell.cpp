@@ -134,7 +134,10 @@ int QSTableCell::IsTextTurned() const
     const QSTableCell* first = FirstChild();
     int children = 0;
     for (const QSTableCell* c = first; c != nullptr && children < 2; c = c->Next()) ++children;
-    if ((hasBox && expanded) || (children > 1 && first->IsLeaf())) return orientation;
+    // A group over further groups reads along its orientation as well: its
+    // caption turned would make its whole level as deep as this one caption.
+    const bool overGroups = expanded && first != nullptr && !first->IsLeaf();
+    if ((hasBox && expanded) || (children > 1 && first->IsLeaf()) || overGroups) return orientation;
     return verticalText;
 }
 
@@ -225,11 +228,36 @@ void QSTableCell::DrawCaption(ITableSurface& surface, bool overview)
     const int boxH = hasBox ? box.cy : 0;
     const int tw = textExtent.cx;
     const int th = textExtent.cy;
+    const int glyphs = std::max(0, tw - 2 * margin);
+    // A caption longer than its room ends in an ellipsis rather than being
+    // cut off short.
+    auto fitted = [&](int room) { return glyphs > room ? surface.ElideText(name, std::max(0, room)) : name; };
     if (!name.empty()) {
         if (IsTextTurned()) {
             const int y0 = (orientation == 1 && hasBox) ? t + box.cy + std::min(tw, h) - margin : t + h - boxH - margin;
-            const TPoint at = toDevice({l + margin, y0});
-            surface.DrawText(name, at.x, at.y, clip, true);
+            TPoint at = toDevice({l + margin, y0});
+            int top = clip.top;
+            if (orientation == 1) {
+                // The box sits at the top of a row cell: the caption ends below it.
+                if (hasBox) top = std::max(top, toDevice({l, t + box.cy}).y);
+                // Row captions read upwards from their start, which never
+                // lies below the cell (under a box a long caption would lose
+                // its first characters and show only its end).
+                at.y = std::min(at.y, clip.bottom);
+                if (context != nullptr && context->table != nullptr) {
+                    // They follow vertical scrolling so that the start stays
+                    // in view (the end then gives way to an ellipsis), and
+                    // the end comes out from under the column header where
+                    // the cell leaves room for it.
+                    TPoint dataTop{0, context->table->GetColumnHeaderSize().cy};
+                    surface.LPtoDP(&dataTop, 1);
+                    top = std::max(top, dataTop.y + (surface.GetSourceRect().top - surface.GetDeviceRect().top));
+                    const int visibleBottom = surface.GetBufferRect().bottom;
+                    if (at.y > visibleBottom) at.y = std::max(visibleBottom, clip.top);
+                    if (at.y - glyphs < top) at.y = std::max(at.y, std::min({top + glyphs, clip.bottom, visibleBottom}));
+                }
+            }
+            surface.DrawText(fitted(at.y - top), at.x, at.y, clip, true);
         } else {
             int x = l + margin + (hasBox ? box.cx : (tw < w ? (w - tw) / 2 : 0));
             const int y = t + h - th + margin;
@@ -242,12 +270,13 @@ void QSTableCell::DrawCaption(ITableSurface& surface, bool overview)
                 const TRect source = surface.GetSourceRect();
                 const TRect deviceRect = surface.GetDeviceRect();
                 const int left = dataLeft.x + (source.left - deviceRect.left);
-                const int glyphs = std::max(0, tw - 2 * margin);
                 const int visibleRight = surface.GetBufferRect().right;
                 if (at.x + glyphs > visibleRight) at.x = std::max({visibleRight - glyphs, left, clip.left});
                 if (at.x < left) at.x = left;
+                surface.DrawText(fitted(std::min(clip.right, visibleRight) - at.x), at.x, at.y, clip, false);
+            } else {
+                surface.DrawText(fitted(clip.right - at.x), at.x, at.y, clip, false);
             }
-            surface.DrawText(name, at.x, at.y, clip, false);
         }
     }
     if (ShowsBox()) {

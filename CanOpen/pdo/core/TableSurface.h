@@ -82,6 +82,10 @@ public:
     // to each non-zero dimension; (0, 0) for an empty text or no context.
     virtual TSize GetTextExtent(const std::string& text) = 0;
 
+    // text cut at its end so that it and an ellipsis take at most width
+    // pixels in the default font; text itself when it fits.
+    virtual std::string ElideText(const std::string& text, int width) = 0;
+
     // ---- drawing (into the current context; nothing without one) ----
     virtual bool HasContext() const = 0;
     virtual bool SelectPen(TColor colour, int width, PenStyle style) = 0;

@@ -28,6 +28,7 @@ private slots:
     void opensWithTheDefaultLooks();
     void traditionalToolbarsLoseTheCoolLook();
     void clearedPaneBordersTakeTheGrippersAlong();
+    void fixedToolbarSizeKeepsEveryButtonInView();
     void cancelChangesNoBar();
     void looksComeBackWithTheLayout();
 
@@ -118,6 +119,37 @@ void CoolExDlgTest::traditionalToolbarsLoseTheCoolLook()
     }
     // The panes kept their look.
     QCOMPARE(Frame()->GetBarStyle(Frame()->GetWorkspaceBar())->exStyle, 0xF31u);
+}
+
+// "Fixed Toolbar Size": a toolbar no longer shrinks with a narrow window
+// (its buttons would fold behind the extension button); back to dynamic
+// size it gives way again. The fixed size follows the toolbar to a side dock.
+void CoolExDlgTest::fixedToolbarSizeKeepsEveryButtonInView()
+{
+    Frame()->showNormal();
+    auto narrowest = [this] {
+        Frame()->resize(300, 600);
+        QCoreApplication::processEvents();
+        int shortfall = 0;
+        for (const auto& [id, bar] : Frame()->GetToolBars())
+            shortfall = std::max(shortfall, bar->sizeHint().width() - bar->width());
+        return shortfall;
+    };
+    QVERIFY(narrowest() > 0);
+
+    Run([](CCoolExDlg& dlg) { dlg.Control(IDC_FIXED_SIZE)->click(); }, true);
+    QCOMPARE(narrowest(), 0);
+    for (const auto& [id, bar] : Frame()->GetToolBars()) QCOMPARE(bar->minimumSize(), bar->sizeHint());
+    QToolBar* zoom = Frame()->GetToolBar(0xE809);
+    Frame()->addToolBar(Qt::LeftToolBarArea, zoom);
+    QCoreApplication::processEvents();
+    QCOMPARE(zoom->orientation(), Qt::Vertical);
+    QVERIFY(zoom->minimumHeight() > zoom->minimumWidth());
+    QCOMPARE(zoom->minimumSize(), zoom->sizeHint());
+
+    Run([](CCoolExDlg& dlg) { dlg.Control(IDC_FIXED_SIZE)->click(); }, true);
+    Frame()->addToolBar(Qt::TopToolBarArea, zoom);
+    QVERIFY(narrowest() > 0);
 }
 
 void CoolExDlgTest::clearedPaneBordersTakeTheGrippersAlong()

@@ -14,6 +14,10 @@
 #include "CanDevice.h"
 #include "CanOpen3Model.h"
 #include "DeviceTypeDlg.h"
+#include "DiagramTestSupport.h"
+#include "EdsRepository.h"
+#include "NodeDialogs.h"
+#include "ProjectFile.h"
 #include "DisplayText.h"
 #include "EdsBrowser.h"
 #include "LogCapture.h"
@@ -69,6 +73,7 @@ private slots:
     void newNodeBrowsesPlacesAndImports();
     void browseCancelKeepsOkAsTheFieldSays();
     void existingNodeShowsOnlyItsIdAndKeepsItsName();
+    void diagramLabelShowsTheNameGivenInTheDialog();
     void failedImportShowsTheMessageAndDisablesOk();
     void newFileForAConnectedDeviceAsksFirst();
     void noProjectLeavesOkDisabled();
@@ -160,6 +165,62 @@ void NodePropDlgTest::existingNodeShowsOnlyItsIdAndKeepsItsName()
     QVERIFY(!dlg.EdsReplaced());
     QCOMPARE(device->GetName(), std::string("Press 5"));
     QVERIFY(events.events.empty());
+}
+
+namespace {
+std::string NameLabel(const CCanDevice& device)
+{
+    for (const auto& child : device.Children())
+        if (auto* label = dynamic_cast<const DiagramLabel*>(child.get()); label && label->GetControlPoint() == CP_BOTTOM_CENTER)
+            return label->GetText();
+    return "(no label)";
+}
+}  // namespace
+
+// The name typed into the dialog is what the diagram shows under the symbol:
+// after placing a device from the device browser, after "&Device info..."
+// and after the project is read back.
+void NodePropDlgTest::diagramLabelShowsTheNameGivenInTheDialog()
+{
+    RecordingAppEvents events;
+    ScriptedMessageBox boxes;
+    ScriptedDiagramDialogs scripted;  // restores the openers afterwards
+    GetDiagramDialogs().nodeProperties = RunNodePropertiesDialog;
+    CCanOpen3Model model;
+    RecordingDiagramHost host(events);
+    CCanOpen3Controller ctl(&model);
+    ctl.SetHost(&host);
+    ctl.GetTransform().clientWidth = 1600;
+    ctl.GetTransform().clientHeight = 1200;
+    QCOMPARE(ctl.CreateDefaultGroup(), 1);
+
+    QString typed;
+    SetModalRunner([&](QDialog& dlg) -> int {
+        auto& node = static_cast<CNodePropDlg&>(dlg);
+        node.NameEdit()->setText(typed);
+        node.accept();
+        return node.result();
+    });
+    __eds_info__ record;
+    ReadEdsHeader(samplenet::EdsFile("TARN_AIO4.eds"), record);
+    typed = QStringLiteral("AIO4 right");
+    QCOMPARE(ctl.AddNodeFromDeviceFile(record), 1);
+    QCOMPARE(model.GetDeviceCount(), 1);
+    CCanDevice* device = model.GetDevices().front();
+    QCOMPARE(NameLabel(*device), std::string("AIO4 right"));
+
+    ctl.SetCurrentComponent(device);
+    typed = QStringLiteral("AIO4 left");
+    ctl.OnDeviceInfo();
+    QCOMPARE(device->GetName(), std::string("AIO4 left"));
+    QCOMPARE(NameLabel(*device), std::string("AIO4 left"));
+
+    CCanOpen3Model back;
+    CArchive ar(CArchive::load, ProjectFile::Store(model, "/projects/line.dvx"), "/projects/line.dvx");
+    ProjectFile::Read(ar, back);
+    QCOMPARE(back.GetDeviceCount(), 1);
+    QCOMPARE(NameLabel(*back.GetDevices().front()), std::string("AIO4 left"));
+    ctl.SetHost(nullptr);
 }
 
 void NodePropDlgTest::failedImportShowsTheMessageAndDisablesOk()

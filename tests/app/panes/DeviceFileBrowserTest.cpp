@@ -2,6 +2,7 @@
 // the program's own vendor, ignores Enter and Escape, and hands a
 // double-clicked device to its handler.
 #include <QApplication>
+#include <QHeaderView>
 #include <QSettings>
 #include <QTest>
 #include <QTreeWidget>
@@ -21,6 +22,7 @@ private slots:
     void cleanup() { m_settings.reset(); }
     void scansOnFirstShowAndPreselectsTheLastTarnVendor();
     void doubleClickHandsTheRecordOver();
+    void columnsShowTheirTextsWhole();
     void enterAndEscapeDoNotCloseIt();
     void isTheOutputPanesFirstPageAndIgnoresPaneMessages();
 
@@ -30,10 +32,10 @@ private:
 
 namespace {
 
-void WriteEds(const QString& path, const char* vendor, const char* product)
+void WriteEds(const QString& path, const char* vendor, const char* product, const char* more = "")
 {
     std::ofstream out(ToFilePath(path), std::ios::binary);
-    out << "[DeviceInfo]\r\nVendorName=" << vendor << "\r\nProductName=" << product << "\r\n";
+    out << "[DeviceInfo]\r\nVendorName=" << vendor << "\r\nProductName=" << product << more << "\r\n";
 }
 
 }  // namespace
@@ -61,6 +63,37 @@ void DeviceFileBrowserTest::scansOnFirstShowAndPreselectsTheLastTarnVendor()
     QCOMPARE(root->child(0)->text(0), QStringLiteral("Acme TARN Systems"));
     QCOMPARE(root->child(1)->text(0), QStringLiteral("Tarn first"));
     QCOMPARE(root->child(2)->text(0), QStringLiteral("Zeta"));
+}
+
+// Version and revision read "0x00000001" in real files: the columns widen
+// to show them, and to their headers, but never get narrower than their own
+// widths (File 100, Product 150, Version and Rev 50).
+void DeviceFileBrowserTest::columnsShowTheirTextsWhole()
+{
+    QTemporaryDir dir;
+    WriteEds(dir.filePath("short.eds"), "Tarn", "S", "\r\nProductNumber=1\r\nRevisionNumber=2");
+    WriteEds(dir.filePath("a_rather_long_file_name.eds"), "Zeta", "Long product name of a drive",
+             "\r\nProductNumber=0x00000001\r\nRevisionNumber=0x00010002");
+    QSettings(QStringLiteral("TARN"), QStringLiteral("Dorvane")).setValue(StoredRepositoryFolderKey(), dir.path());
+    CDeviceFileBrowser page;
+    CDeviceTypeDlgO* browser = page.GetBrowser();
+    page.resize(1000, 220);
+    page.show();
+    QTRY_COMPARE(browser->DeviceList()->topLevelItemCount(), 1);
+    QTreeWidget* list = browser->DeviceList();
+    const int own[] = {100, 150, 50, 50};
+    for (int c = 0; c < 4; ++c) QVERIFY(list->columnWidth(c) >= own[c]);
+    QCOMPARE(list->columnWidth(3), 50);  // "Rev" and "2" fit
+
+    QTreeWidgetItem* root = browser->VendorTree()->topLevelItem(0);
+    browser->VendorTree()->setCurrentItem(root->child(1));
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("0x00000001"));
+    const QAbstractItemView* cells = list;  // the list's own measure of its rows
+    for (int c = 0; c < 4; ++c) {
+        QVERIFY2(cells->sizeHintForColumn(c) <= list->columnWidth(c), qPrintable(QString::number(c)));
+        QVERIFY(list->header()->sectionSizeHint(c) <= list->columnWidth(c));
+        QVERIFY(list->columnWidth(c) >= own[c]);
+    }
 }
 
 void DeviceFileBrowserTest::doubleClickHandsTheRecordOver()

@@ -20,6 +20,7 @@ private slots:
     void rowsShowTheFourColumns();
     void clearWindowKeepsFileIds();
     void columnWidthsKeptInSettings();
+    void messageColumnWidensForALongMessage();
     void settingsMessageReopensProgramLog();
     void closingWhileEntriesArriveDoesNotHang();
 
@@ -147,6 +148,25 @@ void LogWindowTest::columnWidthsKeptInSettings()
     QCOMPARE(again.columnWidth(0), 33);
     QCOMPARE(again.columnWidth(2), 410);
     QCOMPARE(again.columnWidth(3), 60);
+}
+
+void LogWindowTest::messageColumnWidensForALongMessage()
+{
+    LogWindow window;
+    const QAbstractItemView* rows = &window;  // the list's own measure of its rows
+    GetLogView().AddEntry("Project opened", "", 0);
+    GetLogView().Flush();
+    QCOMPARE(window.columnWidth(2), 240);
+    GetLogView().AddEntry("Map info not correspond with real object 0x14000000 of the device Demo-Antrieb, "
+                          "the mapping entry is ignored",
+                          "/eds/drive.eds", 57);
+    GetLogView().Flush();
+    QVERIFY(rows->sizeHintForColumn(2) > 240);
+    QCOMPARE(window.columnWidth(2), rows->sizeHintForColumn(2));
+    const int wide = window.columnWidth(2);
+    GetLogView().AddEntry("short", "", 0);
+    GetLogView().Flush();
+    QCOMPARE(window.columnWidth(2), wide);
 }
 
 void LogWindowTest::settingsMessageReopensProgramLog()

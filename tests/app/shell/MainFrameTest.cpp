@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -61,6 +62,7 @@ private slots:
     void childFrameAlwaysMaximised();
     void closingMainWindowAsksForModifiedProjects();
     void workspacesKeepLayoutAndProjects();
+    void firstStartSizesThePanes();
     void screenshotWithProjectOpen();
 
 private:
@@ -470,6 +472,32 @@ void MainFrameTest::workspacesKeepLayoutAndProjects()
     modals.inspect = nullptr;
     QVERIFY(Frame()->ExecuteCommand(ID_WORKSPACE_OPEN));
     QCOMPARE(m_app->GetDocuments().size(), std::size_t(1));
+}
+
+// On a first start the panes open at their own sizes (the workspace wide
+// enough for its three tabs); a layout the user saved wins afterwards.
+void MainFrameTest::firstStartSizesThePanes()
+{
+    Frame()->showNormal();
+    Frame()->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(Frame()->GetOutputBar()->height(), 250);
+    QVERIFY(Frame()->GetWorkspaceBar()->width() >= 320);
+    // No tab of the workspace is hidden behind the scroll buttons.
+    QTabBar* tabs = Frame()->GetWorkspaceBar()->GetTabWindow()->tabBar();
+    QCOMPARE(tabs->count(), 3);
+    QVERIFY2(tabs->tabRect(2).right() < tabs->width(), qPrintable(QString::number(tabs->width())));
+
+    Frame()->resizeDocks({Frame()->GetWorkspaceBar()}, {420}, Qt::Horizontal);
+    QTRY_COMPARE(Frame()->GetWorkspaceBar()->width(), 420);
+    Frame()->SaveLayout();
+    m_app.reset();
+    ProcessDeferredDeletes();
+    m_app = std::make_unique<CCanOpen4App>();
+    QVERIFY(m_app->InitInstance({"Dorvane"}));
+    Frame()->showNormal();
+    Frame()->resize(1600, 1000);
+    QTRY_COMPARE(Frame()->GetWorkspaceBar()->width(), 420);
 }
 
 void MainFrameTest::screenshotWithProjectOpen()

@@ -258,6 +258,36 @@ IMPLEMENT_SERIAL(UnwritableComponent, 1)
 
 }  // namespace
 
+// The text under a device's symbol.
+static std::string NameLabel(const CCanDevice& device)
+{
+    for (const auto& child : device.Children())
+        if (auto* label = dynamic_cast<const DiagramLabel*>(child.get()); label && label->GetControlPoint() == CP_BOTTOM_CENTER)
+            return label->GetText();
+    return "(no label)";
+}
+
+TEST_F(ProjectFileTest, ADeviceShowsItsNameUnderItsSymbolAlsoFromAnOlderProject)
+{
+    CCanOpen3Model model;
+    CCanDevice* unnamed = AddDevice(model, "TARN_AIO4.eds", 2, nullptr);
+    auto owned = std::make_unique<CCanDevice>(FALSE);
+    owned->SetNodeId(3);
+    owned->ReloadEds(EdsFile("TARN_DIO16.eds"));
+    owned->SetName("Press left");
+    model.AppendChild(std::move(owned));
+    EXPECT_EQ(NameLabel(*unnamed), "TARN AIO4");
+    EXPECT_EQ(NameLabel(*model.FindDevice(3)), "Press left");
+
+    // Written while the label still showed the product name.
+    unnamed->SetName("AIO4 left");
+    ASSERT_EQ(NameLabel(*unnamed), "TARN AIO4");
+    CCanOpen3Model back;
+    ASSERT_TRUE(ReadBytes(ProjectFile::Store(model, kPath), back));
+    EXPECT_EQ(NameLabel(*back.FindDevice(2)), "AIO4 left");
+    EXPECT_EQ(NameLabel(*back.FindDevice(3)), "Press left");
+}
+
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFileAsItWas)
 {
     TempFolder folder;

@@ -34,6 +34,13 @@ public:
         if (text.empty()) return {};
         return {static_cast<int>(text.size()) * 6 + 8, 13 + 8};
     }
+    // Whole characters of 6 pixels, then the ellipsis (one more character).
+    std::string ElideText(const std::string& text, int width) override
+    {
+        if (static_cast<int>(text.size()) * 6 <= width) return text;
+        if (width < 6) return std::string();
+        return text.substr(0, static_cast<size_t>((width - 6) / 6)) + "\xE2\x80\xA6";
+    }
     bool HasContext() const override { return true; }
     bool SelectPen(TColor, int, PenStyle) override { return true; }
     bool SelectSolidBrush(TColor c) override

@@ -324,4 +324,125 @@ TEST(TableEngine, DrawnBoxIsTheBoxHit)
     }
 }
 
+// The caption drawn for cell (empty when it drew none) and where.
+const FakeSurface::Text* DrawnCaption(const FakeSurface& surface, const std::string& start)
+{
+    for (const FakeSurface::Text& text : surface.texts)
+        if (text.text.compare(0, start.size(), start) == 0) return &text;
+    return nullptr;
+}
+
+// A device with a single column (one PDO with one object) reads across its
+// column like every other device: turned, its caption alone would make the
+// whole device level of the header deep.
+TEST(TableEngine, ASingleColumnGroupAddsNoDeepBandToItsLevel)
+{
+    TestTable table;
+    QSTableCell* wide = table.AddColumnCell("1 Controller", nullptr, nullptr);
+    wide->SetHasBox(true);
+    QSTableCell* pdo = table.AddColumnCell("0x1400", nullptr, wide);
+    table.AddColumnCell("a", nullptr, pdo);
+    table.AddColumnCell("b", nullptr, pdo);
+    QSTableCell* single = table.AddColumnCell("6 Module coupler", nullptr, nullptr);
+    QSTableCell* only = table.AddColumnCell("0x1400", nullptr, single);
+    table.AddColumnCell("c", nullptr, only);
+    for (QSTableCell* c : {wide, pdo, single, only}) c->SetVerticalText(1);
+    FakeSurface surface;
+    table.RecalcLayout(&surface);
+    EXPECT_EQ(single->IsTextTurned(), 0);
+    EXPECT_EQ(single->GetHeight(), 21);
+    EXPECT_EQ(wide->GetHeight(), 21);
+    // The PDO over its one object still reads upwards in its column.
+    EXPECT_EQ(only->IsTextTurned(), 1);
+}
+
+// A caption longer than its cell ends in an ellipsis within the cell; one
+// that fits is drawn whole.
+TEST(TableEngine, LongCaptionsEndInAnEllipsis)
+{
+    TestTable table;
+    QSTableCell* dev = table.AddColumnCell("2 TARN AIO4", nullptr, nullptr);  // 66 pixels of glyphs
+    dev->SetHasBox(true);
+    QSTableCell* pdo = table.AddColumnCell("P1", nullptr, dev);
+    table.AddColumnCell("x", nullptr, pdo);
+    table.AddColumnCell("y", nullptr, pdo);
+    QSTableCell* rows = table.AddRowCell("Rows", nullptr, nullptr);
+    table.AddRowCell("r", nullptr, rows);
+    FakeSurface surface;
+    table.RecalcLayout(&surface);
+    const TRect whole = table.GetTableRect();
+    surface.Show({whole.Width(), whole.Height()}, {400, 300});
+    table.Draw(surface);
+    const FakeSurface::Text* caption = DrawnCaption(surface, "2");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text, "2\xE2\x80\xA6");  // 40 wide, a 16 pixel box, 4 margin: room for 16
+    const FakeSurface::Text* pdoCaption = DrawnCaption(surface, "P1");
+    ASSERT_NE(pdoCaption, nullptr);
+    EXPECT_EQ(pdoCaption->text, "P1");
+
+    dev->SetName("22");
+    table.RecalcLayout(&surface);
+    surface.texts.clear();
+    table.Draw(surface);
+    ASSERT_NE(DrawnCaption(surface, "2"), nullptr);
+    EXPECT_EQ(DrawnCaption(surface, "2")->text, "22");
+}
+
+// A row caption reads upwards from its start. Under a box, in a cell shorter
+// than the caption, the start stays inside the cell (the end is cut, with an
+// ellipsis); in a tall cell scrolled half out of view the caption moves into
+// the visible part rather than showing only its end.
+TEST(TableEngine, RowCaptionsKeepTheirStartInView)
+{
+    TestTable table;
+    QSTableCell* col = table.AddColumnCell("C", nullptr, nullptr);
+    table.AddColumnCell("c", nullptr, col);
+    QSTableCell* shortDev = table.AddRowCell("2 TARN AIO4", nullptr, nullptr);
+    shortDev->SetHasBox(true);
+    QSTableCell* pdo = table.AddRowCell("P", nullptr, shortDev);
+    table.AddRowCell("r1", nullptr, pdo);
+    table.AddRowCell("r2", nullptr, pdo);
+    QSTableCell* tallDev = table.AddRowCell("9 Tall device", nullptr, nullptr);
+    tallDev->SetHasBox(true);
+    QSTableCell* tallPdo = table.AddRowCell("Q", nullptr, tallDev);
+    for (int i = 0; i < 40; ++i) table.AddRowCell("q" + std::to_string(i), nullptr, tallPdo);
+    FakeSurface surface;
+    table.RecalcLayout(&surface);
+    const TRect whole = table.GetTableRect();
+    const int headerH = table.GetColumnHeaderSize().cy;
+
+    surface.Show({whole.Width(), whole.Height()}, {300, 400});
+    table.Draw(surface);
+    const FakeSurface::Text* first = DrawnCaption(surface, "2");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->turned);
+    const TRect cell = shortDev->GetRect();  // not scrolled: device = table coordinates
+    EXPECT_LE(first->at.y, cell.bottom - 4);
+    EXPECT_EQ(first->text.substr(first->text.size() - 3), "\xE2\x80\xA6");
+    // Characters and ellipsis end below the box at the cell's top.
+    EXPECT_LE(static_cast<int>(first->text.size() - 2) * 6, first->at.y - (cell.top + 16));
+
+    // The tall device begins 40 pixels above the bottom of the window: its
+    // caption starts at the window's bottom edge, not below it, and what
+    // does not fit gives way to an ellipsis.
+    const int tallTop = tallDev->GetRect().top;
+    surface.Show({whole.Width(), whole.Height()}, {300, 400}, {0, tallTop - 360});
+    surface.texts.clear();
+    table.Draw(surface);
+    const FakeSurface::Text* tall = DrawnCaption(surface, "9");
+    ASSERT_NE(tall, nullptr);
+    EXPECT_EQ(tall->at.y, 400);
+    EXPECT_EQ(tall->text, "9 T\xE2\x80\xA6");  // 40 pixels of the cell in view, 16 of them its box
+
+    // Scrolled so that the device's top lies under the column header: its
+    // caption comes down below the header.
+    surface.Show({whole.Width(), whole.Height()}, {300, 400}, {0, tallTop + 200 - headerH});
+    surface.texts.clear();
+    table.Draw(surface);
+    tall = DrawnCaption(surface, "9");
+    ASSERT_NE(tall, nullptr);
+    EXPECT_EQ(tall->text, "9 Tall device");
+    EXPECT_GE(tall->at.y - 13 * 6, headerH);
+}
+
 }  // namespace

@@ -31,14 +31,7 @@ std::string GroupNameProblem(const std::string& name)
 
 bool SetLabelAt(DiagramComponent& component, int controlPoint, const std::string& text)
 {
-    for (const auto& child : component.Children()) {
-        auto* label = dynamic_cast<DiagramLabel*>(child.get());
-        if (label == nullptr || label->GetControlPoint() != controlPoint) continue;
-        label->SetText(text);
-        if (DiagramModel* model = component.GetDiagramModel()) model->InvalidateRegion(component.GetBounds());
-        return true;
-    }
-    return false;
+    return component.SetLabelText(controlPoint, text);
 }
 
 void CommitGroupProperties(CCanGroup* group, const std::string& name, const std::string& description)

@@ -189,8 +189,8 @@ NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues
     device.SetName(FinalNodeName(values.name, idText));
     device.SetPictureFile(values.picture);
     device.SetDialogTexts(values.dialogText1, values.dialogText2);
-    // The diagram shows the product name and the node id beside the symbol.
-    SetLabelAt(device, CP_BOTTOM_CENTER, device.GetProductName());
+    // The diagram shows the node's name under the symbol and its id beside it.
+    device.ShowDiagramName();
     SetLabelAt(device, CP_TOP_LEFT, std::to_string(nodeId));
     device.AttachLinkGeometry();
     return outcome;
