@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "../tests/support/SampleNetwork.h"
+#include "CanPdo.h"
 #include "LogView.h"
+#include "ObjDictNode.h"
 #include "ProjectFile.h"
 
 namespace {
@@ -122,12 +124,18 @@ struct LargeProject {
     }
 };
 
-void BM_LoadLargeDevices(benchmark::State& state)
+LargeProject& Large(int devices)
 {
     static std::map<int, std::unique_ptr<LargeProject>> projects;
-    const int devices = static_cast<int>(state.range(0));
     auto& project = projects[devices];
     if (!project) project = std::make_unique<LargeProject>(devices);
+    return *project;
+}
+
+void BM_LoadLargeDevices(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    LargeProject* project = &Large(devices);
     for (auto _ : state) {
         CCanOpen3Model model;
         benchmark::DoNotOptimize(ProjectFile::Load(project->path, model, false).version);
@@ -143,5 +151,25 @@ void BM_LoadLargeDevices(benchmark::State& state)
     state.SetComplexityN(devices);
 }
 BENCHMARK(BM_LoadLargeDevices)->Arg(16)->Arg(32)->Arg(64)->Arg(127)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The free identifier search of a new connection on the large network when
+// the identifiers from 0x181 on are taken, one per device: the search tries
+// every taken identifier before it finds a free one.
+void BM_AllocateCobIdAfterATakenRun(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    CCanOpen3Model model;
+    ProjectFile::Load(Large(devices).path, model, false);
+    for (int node = 2; node <= devices; ++node)
+        model.FindDevice(node)->FindNode(0x1800, 1)->SetIntValue(static_cast<DWORD>(0x180 + node - 1));
+    GetLogView().Flush();
+    CCanPdo* producer = model.FindDevice(2)->FindPdo(0x1801, 1);
+    DWORD found = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(found = model.AllocateCobId(producer, nullptr, 0x181, 0));
+    if (found != static_cast<DWORD>(0x180 + devices)) state.SkipWithError("the search did not skip the taken run");
+    state.counters["devices"] = devices;
+    state.SetComplexityN(devices);
+}
+BENCHMARK(BM_AllocateCobIdAfterATakenRun)->Arg(16)->Arg(127)->Unit(benchmark::kMillisecond);
 
 }  // namespace
