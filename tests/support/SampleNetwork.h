@@ -45,18 +45,24 @@ inline CanLinkComponent* LinkToGroup(CCanOpen3Model& model, CCanDevice& device, 
     return raw;
 }
 
-// A device read from a sample file, under nodeId, linked to group when one
-// is given.
-inline CCanDevice* AddDevice(CCanOpen3Model& model, const std::string& file, int nodeId, CCanGroup* group)
+// A device read from the EDS file at path, under nodeId, linked to group
+// when one is given.
+inline CCanDevice* AddDeviceFromPath(CCanOpen3Model& model, const std::string& path, int nodeId, CCanGroup* group)
 {
     auto device = std::make_unique<CCanDevice>(FALSE);
     device->SetNodeId(nodeId);
-    device->ReloadEds(EdsFile(file));
+    device->ReloadEds(path);
     CCanDevice* raw = device.get();
     model.AppendChild(std::move(device));
     if (model.FindDevice(nodeId) != raw) return nullptr;
     if (group != nullptr) LinkToGroup(model, *raw, *group);
     return raw;
+}
+
+// The same for a file of the sample library.
+inline CCanDevice* AddDevice(CCanOpen3Model& model, const std::string& file, int nodeId, CCanGroup* group)
+{
+    return AddDeviceFromPath(model, EdsFile(file), nodeId, group);
 }
 
 // Makes the first transmit PDO of producer and the first receive PDO of

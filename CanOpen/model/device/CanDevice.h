@@ -25,6 +25,7 @@
 struct CONS_ASCII;
 struct ExportFiles;
 class CCanOpen3Model;
+class PdoCobIdIndex;
 class CCanOpen4Doc;
 class DiagramLink;
 class DiagramModel;
@@ -165,7 +166,10 @@ public:
     void RebuildProcessImage();
     void RemoveProcessImageEntries();
     void AddUnusedNv(WORD index, WORD sub);
+    // Appends to every PDO's partner list the network's PDOs of the same
+    // COB-ID. The index form serves a whole network from one index.
     void RelinkPdoPartners();
+    void RelinkPdoPartners(const PdoCobIdIndex& index);
     __eds_info__ GetEdsInfo() const;
     // The module parameter entries of one linked module.
     void CollectModulePrmNodes(DWORD moduleKey, std::list<CObjDictNode*>& nodes) const;

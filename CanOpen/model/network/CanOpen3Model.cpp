@@ -9,6 +9,7 @@
 #include "CanGroup.h"
 #include "CanLink.h"
 #include "CanLinkComponent.h"
+#include "CanPdo.h"
 #include "DiagramLink.h"
 
 IMPLEMENT_SERIAL(CCanOpen3Model, 0)
@@ -231,8 +232,11 @@ void CCanOpen3Model::ReattachAfterLoad()
     }
 
     // Partners are found again on every device, with or without a group link,
-    // and once per device so that no partner is listed twice.
-    for (CCanDevice* device : devices) device->RelinkPdoPartners();
+    // and once per device so that no partner is listed twice. One index of
+    // the network's COB-IDs serves them all: relinking stays linear in the
+    // number of PDOs.
+    const PdoCobIdIndex index(this);
+    for (CCanDevice* device : devices) device->RelinkPdoPartners(index);
 }
 
 void CCanOpen3Model::Swap(CCanOpen3Model& other)

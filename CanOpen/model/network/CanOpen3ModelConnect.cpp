@@ -4,6 +4,7 @@
 // rollback, disconnection, and the object-level connection the matrix asks
 // for.
 #include <set>
+#include <unordered_set>
 #include <string>
 
 #include "AppMessages.h"
@@ -279,8 +280,17 @@ DWORD CCanOpen3Model::AllocateCobId(CCanPdo* producer, const std::list<CCanPdo*>
         return 0;
     }
 
+    // The identifiers in use are gathered once: asking the network for each
+    // candidate in turn would walk every PDO once per identifier tried.
+    std::unordered_set<DWORD> used;
+    for (const CCanDevice* device : GetDevices()) {
+        for (const auto& [key, pdo] : device->GetPdoMap()) {
+            if (!pdo->IsConnected() || Contains(members, pdo.get())) continue;
+            used.insert(pdo->GetCobId() & kIdentifierMask);
+        }
+    }
     DWORD value = start < low ? low : start;
-    while (value <= high && !IsCobIdFree(value, members)) ++value;
+    while (value <= high && used.count(value & kIdentifierMask) != 0) ++value;
     if (low <= value && value < high) return mode29 ? (value | CCanPdo::COBID_29BIT) : value;
     ShowMessageById(6308);
     return 0;

@@ -13,13 +13,16 @@ void QSBaseObject::AppendChild(QSBaseObject* node)
 {
     if (!node || node == this) return;
     if (node->parent || node->previousSibling || node->nextSibling) node->Detach();
+    // The last child is kept, not searched for: a node with thousands of
+    // children is filled by appending, and a walk per append would make the
+    // fill quadratic.
     if (!firstChild) {
         firstChild = node;
     } else {
-        QSBaseObject* last = firstChild->GetLastSibling();
-        last->nextSibling = node;
-        node->previousSibling = last;
+        lastChild->nextSibling = node;
+        node->previousSibling = lastChild;
     }
+    lastChild = node;
     node->parent = this;
 }
 
@@ -44,6 +47,7 @@ int QSBaseObject::GetChildCount() const
 
 void QSBaseObject::Detach()
 {
+    if (parent && parent->lastChild == this) parent->lastChild = previousSibling;
     if (previousSibling)
         previousSibling->nextSibling = nextSibling;
     else if (parent && parent->firstChild == this)

@@ -76,4 +76,9 @@ public:
     // The object the node shows (header cells keep their device or entry
     // here); pointer-sized so it can hold any object address.
     void* userData = nullptr;
+
+private:
+    // Kept by AppendChild and Detach, the only places that change the end
+    // of the child chain.
+    QSBaseObject* lastChild = nullptr;
 };

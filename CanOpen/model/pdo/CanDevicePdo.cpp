@@ -238,7 +238,13 @@ DWORD CCanDevice::MakeMappingEntry(WORD index, WORD sub) const
 
 void CCanDevice::RelinkPdoPartners()
 {
-    for (const auto& [key, pdo] : GetPdoMap()) pdo->RelinkPartners();
+    const PdoCobIdIndex index(GetParent());
+    RelinkPdoPartners(index);
+}
+
+void CCanDevice::RelinkPdoPartners(const PdoCobIdIndex& index)
+{
+    for (const auto& [key, pdo] : GetPdoMap()) pdo->RelinkPartners(index);
 }
 
 // ---- network variables ---------------------------------------------------------

@@ -22,10 +22,9 @@ WORD MappedSub(DWORD value) { return static_cast<WORD>((value >> 8) & 0xFFu); }
 
 // Every PDO of the network the device sits in: device by device in the
 // network's child order, for each its transmit PDOs, then its receive PDOs.
-std::vector<CCanPdo*> NetworkPdos(const CCanDevice* device)
+std::vector<CCanPdo*> NetworkPdosOf(const DiagramComponent* network)
 {
     std::vector<CCanPdo*> all;
-    const DiagramComponent* network = device ? device->GetParent() : nullptr;
     if (network == nullptr || !network->IsModel()) return all;
     for (const auto& child : network->Children()) {
         const auto* member = dynamic_cast<const CCanDevice*>(child.get());
@@ -36,6 +35,11 @@ std::vector<CCanPdo*> NetworkPdos(const CCanDevice* device)
         all.insert(all.end(), pdos.begin(), pdos.end());
     }
     return all;
+}
+
+std::vector<CCanPdo*> NetworkPdos(const CCanDevice* device)
+{
+    return NetworkPdosOf(device ? device->GetParent() : nullptr);
 }
 
 void RemoveOne(std::list<CCanPdo*>& list, CCanPdo* pdo)
@@ -310,13 +314,59 @@ void CCanPdo::AppendNetworkPartners(DWORD cobId)
         if (pdo->GetCobId() == cobId) AddPartner(pdo);
 }
 
+namespace {
+// Unused 11-bit identifiers say nothing about a connection.
+bool IsUnusedIdentifier(DWORD cobId)
+{
+    return cobId >= CCanPdo::COBID_INVALID && cobId <= (CCanPdo::COBID_INVALID | 0xFFFFu);
+}
+}  // namespace
+
 void CCanPdo::RelinkPartners()
 {
     if (CobIdEntry() == nullptr) return;
     const DWORD cobId = GetRawCobId();
-    // Unused 11-bit identifiers say nothing about a connection.
-    if (cobId >= COBID_INVALID && cobId <= (COBID_INVALID | 0xFFFFu)) return;
+    if (IsUnusedIdentifier(cobId)) return;
     AppendNetworkPartners(cobId);
+}
+
+void CCanPdo::RelinkPartners(const PdoCobIdIndex& index)
+{
+    DWORD cobId = 0;
+    if (device == nullptr || device->GetParent() != index.GetNetwork() || !index.FindRawCobId(this, cobId)) {
+        RelinkPartners();
+        return;
+    }
+    if (CobIdEntry() == nullptr || IsUnusedIdentifier(cobId)) return;
+    // The raw COB-ID is looked up among COB-IDs with bit 30 cleared, as the
+    // walk compares them: a PDO with bit 30 set finds no partner.
+    for (CCanPdo* pdo : index.Find(cobId)) AddPartner(pdo);
+}
+
+// ---- the network's COB-ID index ----------------------------------------------
+
+PdoCobIdIndex::PdoCobIdIndex(const DiagramComponent* net) : network(net)
+{
+    for (CCanPdo* pdo : NetworkPdosOf(network)) {
+        const DWORD raw = pdo->GetRawCobId();
+        rawCobIds.emplace(pdo, raw);
+        byCobId[raw & ~CCanPdo::COBID_NO_RTR].push_back(pdo);
+    }
+}
+
+const std::vector<CCanPdo*>& PdoCobIdIndex::Find(DWORD cobId) const
+{
+    static const std::vector<CCanPdo*> none;
+    auto it = byCobId.find(cobId);
+    return it == byCobId.end() ? none : it->second;
+}
+
+bool PdoCobIdIndex::FindRawCobId(const CCanPdo* pdo, DWORD& rawCobId) const
+{
+    auto it = rawCobIds.find(pdo);
+    if (it == rawCobIds.end()) return false;
+    rawCobId = it->second;
+    return true;
 }
 
 // ---- mapping ---------------------------------------------------------------

@@ -7,13 +7,38 @@
 //
 // Nothing of a PDO is stored in a project; it is rebuilt from the dictionary.
 #include <list>
+#include <unordered_map>
+#include <vector>
 
 #include "Archive.h"
 #include "CanTypes.h"
 
 class CCanDevice;
+class CCanPdo;
 class CObjDictNode;
+class DiagramComponent;
 struct PdoConnectRequest;
+
+// Every PDO of one network grouped by COB-ID, each COB-ID evaluated once.
+// Relinking the partners of a whole network through it takes one pass over
+// the network instead of one per PDO. Each group keeps the network's walk
+// order (device by device in child order, transmit PDOs before receive
+// PDOs), so the partner lists come out as a walk would give them. Valid
+// only while no COB-ID and no PDO list of the network changes.
+class PdoCobIdIndex {
+public:
+    explicit PdoCobIdIndex(const DiagramComponent* network);
+    const DiagramComponent* GetNetwork() const { return network; }
+    // The PDOs whose COB-ID (bit 30 cleared) is cobId, in walk order.
+    const std::vector<CCanPdo*>& Find(DWORD cobId) const;
+    // The PDO's COB-ID as evaluated when the index was built, bit 30 kept.
+    bool FindRawCobId(const CCanPdo* pdo, DWORD& rawCobId) const;
+
+private:
+    const DiagramComponent* network = nullptr;
+    std::unordered_map<DWORD, std::vector<CCanPdo*>> byCobId;
+    std::unordered_map<const CCanPdo*, DWORD> rawCobIds;
+};
 
 // The identifier of PDO n (0-based) of a node in the predefined connection
 // set: 0x180 + node for the first transmit PDO, 0x200 + node for the first
@@ -40,6 +65,9 @@ public:
     // one included), unless this one's COB-ID is an unused 11-bit identifier.
     // Run after a project is loaded; the list is not emptied first.
     void RelinkPartners();
+    // The same through an index of the PDO's network; a PDO outside that
+    // network walks its own network instead.
+    void RelinkPartners(const PdoCobIdIndex& index);
 
     // Queries; 0, null or FALSE when the entry they need is absent.
     CCanDevice* GetDevice() const { return device; }

@@ -239,6 +239,89 @@ TEST_F(FullNetworkTest, PdoPartnersAreFoundOnEveryDeviceAlsoWithoutGroupLink)
     EXPECT_EQ(Partners(back.FindDevice(4)->FindPdo(0x1400, 0)), std::vector<CCanPdo*>{});
 }
 
+namespace {
+
+// The partners a PDO gets from walking the whole network for its COB-ID:
+// device by device in the network's child order, transmit PDOs before
+// receive PDOs, every PDO whose COB-ID (bit 30 cleared) equals this one's
+// raw COB-ID; none for an unused 11-bit identifier.
+std::vector<CCanPdo*> WalkedPartners(const CCanOpen3Model& model, const CCanPdo& pdo)
+{
+    std::vector<CCanPdo*> found;
+    const DWORD cobId = pdo.GetRawCobId();
+    if (cobId >= CCanPdo::COBID_INVALID && cobId <= (CCanPdo::COBID_INVALID | 0xFFFFu)) return found;
+    for (const auto& child : model.Children()) {
+        const auto* device = dynamic_cast<const CCanDevice*>(child.get());
+        if (device == nullptr) continue;
+        std::vector<CCanPdo*> pdos;
+        device->GetPdos(pdos, 1, TRUE);
+        device->GetPdos(pdos, 0, FALSE);
+        for (CCanPdo* other : pdos)
+            if (other->GetCobId() == cobId) found.push_back(other);
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST_F(ProjectFileTest, AfterALoadPartnerListsAreThoseOfAWalkOverTheNetwork)
+{
+    CCanOpen3Model model;
+    CCanGroup* cell = AddGroup(model, "Cell", {100, 100});
+    // Added out of node order: partners follow the network's order.
+    for (const auto& [file, node] : std::vector<std::pair<std::string, int>>{
+             {"TARN_PLC_M1.eds", 1}, {"TARN_SD200.eds", 9}, {"TARN_SD200.eds", 4}, {"TARN_SD200.eds", 6},
+             {"TARN_DIO16.eds", 2}})
+        ASSERT_NE(AddDevice(model, file, node, cell), nullptr) << file;
+    // One COB-ID written in several texts; 29-bit identifiers; bit 30 set;
+    // unused identifiers of 11 and 29 bits.
+    const struct {
+        int node;
+        WORD comm;
+        const char* cobId;
+    } cobIds[] = {
+        {9, 0x1800, "0x1A0"},      {4, 0x1400, "416"},         {6, 0x1402, "0x000001a0"},
+        {1, 0x1400, "0X1A0"},      {4, 0x1801, "0x20000123"},  {9, 0x1401, "536871203"},
+        {6, 0x1403, "0x60000123"}, {6, 0x1801, "$NODEID+0x2000011E"},  {9, 0x1802, "0xa0000124"},
+        {2, 0x1800, "0x80000182"}, {2, 0x1400, "0x80000182"},  {6, 0x1800, "0x202"},
+    };
+    for (const auto& row : cobIds) model.FindDevice(row.node)->FindNode(row.comm, 1)->SetValue(row.cobId);
+
+    CCanOpen3Model back;
+    ASSERT_TRUE(ReadBytes(ProjectFile::Store(model, kPath), back));
+    auto pdo = [&back](int node, WORD comm) {
+        CCanPdo* found = back.FindDevice(node)->FindPdo(comm, comm >= 0x1800 ? 1 : 0);
+        EXPECT_NE(found, nullptr) << node << " " << comm;
+        return found;
+    };
+
+    // One producer, three consumers, the node-1 consumer first.
+    const std::vector<CCanPdo*> connection{pdo(1, 0x1400), pdo(9, 0x1800), pdo(4, 0x1400), pdo(6, 0x1402)};
+    for (CCanPdo* member : connection) EXPECT_EQ(Partners(member), connection);
+    // Bit 30 is left out when others look for partners, not when the PDO
+    // that carries it looks.
+    const std::vector<CCanPdo*> wide{pdo(9, 0x1401), pdo(4, 0x1801), pdo(6, 0x1403)};
+    EXPECT_EQ(Partners(pdo(4, 0x1801)), wide);
+    EXPECT_EQ(Partners(pdo(9, 0x1401)), wide);
+    EXPECT_EQ(Partners(pdo(6, 0x1403)), std::vector<CCanPdo*>{});
+    // An unused 29-bit identifier is not in the range that links nothing; a
+    // node-relative one is unused (bit 31 set) and links the same.
+    EXPECT_EQ(Partners(pdo(6, 0x1801)), (std::vector<CCanPdo*>{pdo(9, 0x1802), pdo(6, 0x1801)}));
+    EXPECT_EQ(Partners(pdo(2, 0x1800)), std::vector<CCanPdo*>{});
+    EXPECT_EQ(Partners(pdo(6, 0x1800)), std::vector<CCanPdo*>{pdo(6, 0x1800)});
+
+    // And every other PDO of the network as the walk gives it.
+    size_t pdos = 0;
+    for (CCanDevice* device : back.GetDevices()) {
+        for (const auto& [key, each] : device->GetPdoMap()) {
+            EXPECT_EQ(Partners(each.get()), WalkedPartners(back, *each))
+                << "node " << device->GetNodeId() << " PDO " << std::hex << each->GetCommIndex();
+            ++pdos;
+        }
+    }
+    EXPECT_EQ(pdos, 2u * 2 + 3u * 8);
+}
+
 // ---- saving -------------------------------------------------------------------
 
 namespace {

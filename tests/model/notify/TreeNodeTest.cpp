@@ -73,6 +73,8 @@ TEST(TreeNode, AppendAndInsertKeepLinksConsistent)
     EXPECT_EQ(root.GetChildCount(), 4);
     EXPECT_EQ(root.firstChild->GetName(), "a");
     EXPECT_EQ(root.firstChild->GetLastSibling(), d);
+    Node("e", &root);
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     ExpectConsistent(root);
 }
 
@@ -85,6 +87,13 @@ TEST(TreeNode, AppendingANodeFromAnotherTreeMovesIt)
     right.AppendChild(y);
     EXPECT_EQ(Children(left), (std::vector<std::string>{"x", "z"}));
     EXPECT_EQ(Children(right), (std::vector<std::string>{"y"}));
+    // The last child moving away or back to the end of its own list.
+    right.AppendChild(left.firstChild->nextSibling);
+    left.AppendChild(left.firstChild);
+    Node("w", &left);
+    right.AppendChild(y);
+    EXPECT_EQ(Children(left), (std::vector<std::string>{"x", "w"}));
+    EXPECT_EQ(Children(right), (std::vector<std::string>{"z", "y"}));
     ExpectConsistent(left);
     ExpectConsistent(right);
 }
@@ -101,6 +110,11 @@ TEST(TreeNode, DetachFirstMiddleAndLast)
         QSBaseObject* kid = Node("kid", nodes[c.index]);
         nodes[c.index]->Detach();
         EXPECT_EQ(Children(root), c.rest) << c.index;
+        ExpectConsistent(root);
+        // A child appended afterwards follows the ones still there.
+        QSBaseObject* after = Node("d", &root);
+        EXPECT_EQ(after->previousSibling->GetName(), c.rest.back()) << c.index;
+        EXPECT_EQ(after->nextSibling, nullptr);
         ExpectConsistent(root);
         EXPECT_EQ(nodes[c.index]->parent, nullptr);
         EXPECT_EQ(nodes[c.index]->nextSibling, nullptr);
