@@ -222,6 +222,14 @@ bool CDeviceAccessDlg::PendingRefused() const
     return DialogTextLength(text) > kMaxValueChars || !m_state.Accepts(text, m_value->isModified());
 }
 
+void CDeviceAccessDlg::ExchangeValue(CDataExchange& dx, std::string& text, bool edited) const
+{
+    dx.Text(IDC_VALUE, text);
+    dx.MaxChars(text, kMaxValueChars);
+    if (!m_state.Accepts(text, edited))
+        dx.Fail(IDS_DDX_PARSE_INT, LoadStringById(IDS_DDX_PARSE_INT), MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool CDeviceAccessDlg::CommitPending()
 {
     if (!m_state.editEnabled) return true;
@@ -229,10 +237,7 @@ bool CDeviceAccessDlg::CommitPending()
     const bool edited = m_value->isModified();
     // A refused text is not written; the edit keeps it and the focus.
     if (!m_binder.Exchange(true, [&](CDataExchange& dx) {
-            dx.Text(IDC_VALUE, text);
-            dx.MaxChars(text, kMaxValueChars);
-            if (!m_state.Accepts(text, edited))
-                dx.Fail(IDS_DDX_PARSE_INT, LoadStringById(IDS_DDX_PARSE_INT), MB_OK | MB_ICONEXCLAMATION);
+            ExchangeValue(dx, text, edited);
         }))
         return false;
     m_state.Commit(text, edited);
@@ -390,10 +395,7 @@ void CDeviceAccessDlg::accept()
     int group = m_chosenGroup;
     const bool edited = m_value->isModified();
     if (!m_binder.Exchange(true, [&](CDataExchange& dx) {
-            dx.Text(IDC_VALUE, text);
-            dx.MaxChars(text, kMaxValueChars);
-            if (!m_state.Accepts(text, edited))
-                dx.Fail(IDS_DDX_PARSE_INT, LoadStringById(IDS_DDX_PARSE_INT), MB_OK | MB_ICONEXCLAMATION);
+            ExchangeValue(dx, text, edited);
             dx.CBIndex(IDC_GROUP, group);
         }))
         return;

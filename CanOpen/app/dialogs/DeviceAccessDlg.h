@@ -44,6 +44,9 @@ private:
     void OnCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     // Whether the value edit holds a text that committing it would refuse.
     bool PendingRefused() const;
+    // Takes the value edit's text with its checks: the length limit, then a
+    // typed text the current entry's type cannot hold.
+    void ExchangeValue(CDataExchange& dx, std::string& text, bool edited) const;
     // Writes an enabled, edited value edit into the current entry. False
     // when the text is refused: the message was shown, the edit keeps its
     // text and the focus, and nothing was written.

@@ -1,6 +1,5 @@
 #include "DictionaryPage.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -79,15 +78,6 @@ std::optional<std::uint64_t> ParseUnsignedNumber(std::string_view text, bool& ba
     return value;
 }
 
-bool EqualsNodeId(std::string_view text)
-{
-    static constexpr std::string_view kNodeId = "$NODEID";
-    if (text.size() != kNodeId.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != kNodeId[i]) return false;
-    return true;
-}
-
 }  // namespace
 
 bool IsValueTextValid(int dataType, const std::string& text, int nodeId)
@@ -99,32 +89,27 @@ bool IsValueTextValid(int dataType, const std::string& text, int nodeId)
     const std::uint64_t patternMax = bits == 64 ? UINT64_MAX : (std::uint64_t{1} << bits) - 1;
     const std::uint64_t positiveMax = isSigned ? patternMax >> 1 : patternMax;
 
-    const std::string_view value = Trimmed(text);
-    // Relative to the node id: the offset is a plain number, the sum must fit.
-    if (const size_t plus = value.find('+'); plus != std::string_view::npos || EqualsNodeId(value)) {
+    // Upper-cased for the node id's name only: the digits read either case.
+    std::string upper(Trimmed(text));
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string_view value = upper;
+    // Relative to the node id, in the forms the device reads: the offset is
+    // a plain number, the sum must fit.
+    if (std::string_view offsetText; SplitNodeIdOffset(value, offsetText)) {
         const std::uint64_t node = nodeId > 0 ? static_cast<std::uint64_t>(nodeId) : 0;
-        if (plus == std::string_view::npos) return node <= positiveMax;
-        const std::string_view left = Trimmed(value.substr(0, plus));
-        const std::string_view right = Trimmed(value.substr(plus + 1));
-        const bool nodeLeft = EqualsNodeId(left);
-        if (nodeLeft == EqualsNodeId(right)) {
-            // Neither side names the node id: a signed number such as "+5".
-            if (!nodeLeft && left.empty() && isSigned) {
-                bool based = false;
-                const auto number = ParseUnsignedNumber(right, based);
-                return number && *number <= (based ? patternMax : positiveMax);
-            }
-            return false;
-        }
+        if (offsetText.empty()) return value == "$NODEID" && node <= positiveMax;
         bool based = false;
-        const auto offset = ParseUnsignedNumber(nodeLeft ? right : left, based);
+        const auto offset = ParseUnsignedNumber(offsetText, based);
         return offset && *offset <= patternMax - node && *offset + node <= (based ? patternMax : positiveMax);
     }
     bool negative = false;
     std::string_view digits = value;
-    if (isSigned && !digits.empty() && digits.front() == '-') {
-        negative = true;
+    if (isSigned && !digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        negative = digits.front() == '-';
         digits.remove_prefix(1);
+        // Blanks may follow a plus sign, not a minus sign.
+        if (!negative) digits = Trimmed(digits);
     }
     bool based = false;
     const auto number = ParseUnsignedNumber(digits, based);

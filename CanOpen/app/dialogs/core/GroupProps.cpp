@@ -1,7 +1,6 @@
 #include "GroupProps.h"
 
 #include "CanGroup.h"
-#include "DiagramModel.h"
 #include "StringTable.h"
 
 namespace {
@@ -29,16 +28,11 @@ std::string GroupNameProblem(const std::string& name)
     return FormatPercent1(LoadStringById(IDS_GROUP_NAME_EMPTY), std::to_string(kMinGroupName));
 }
 
-bool SetLabelAt(DiagramComponent& component, int controlPoint, const std::string& text)
-{
-    return component.SetLabelText(controlPoint, text);
-}
-
 void CommitGroupProperties(CCanGroup* group, const std::string& name, const std::string& description)
 {
     if (group == nullptr) return;
     group->SetName(name);
     group->SetComment(description);
     group->SetConfigured(1);
-    SetLabelAt(*group, CP_BOTTOM_CENTER, name);
+    group->SetLabelText(CP_BOTTOM_CENTER, name);
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 class CCanGroup;
-class DiagramComponent;
 
 // Fills "%1" of a message text (the form of the messages whose placeholder is
 // "%1" rather than "#1").
@@ -17,7 +16,3 @@ std::string GroupNameProblem(const std::string& name);
 // Writes name and description to group, marks it configured and lets its
 // diagram label show the new name. Nothing happens for a null group.
 void CommitGroupProperties(CCanGroup* group, const std::string& name, const std::string& description);
-
-// Sets the text of the label child of component placed at controlPoint (the
-// first one there); false when there is none.
-bool SetLabelAt(DiagramComponent& component, int controlPoint, const std::string& text);

@@ -12,7 +12,6 @@
 #include "AppMessages.h"
 #include "DiagramGeometry.h"
 #include "FileTextCodec.h"
-#include "GroupProps.h"
 #include "MessageBox.h"
 #include "StringTable.h"
 
@@ -191,7 +190,7 @@ NodeCommitOutcome CommitNodeProperties(CCanDevice& device, const NodePropsValues
     device.SetDialogTexts(values.dialogText1, values.dialogText2);
     // The diagram shows the node's name under the symbol and its id beside it.
     device.ShowDiagramName();
-    SetLabelAt(device, CP_TOP_LEFT, std::to_string(nodeId));
+    device.SetLabelText(CP_TOP_LEFT, std::to_string(nodeId));
     device.AttachLinkGeometry();
     return outcome;
 }
