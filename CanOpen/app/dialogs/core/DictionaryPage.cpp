@@ -103,19 +103,22 @@ bool IsValueTextValid(int dataType, const std::string& text, int nodeId)
         const auto offset = ParseUnsignedNumber(offsetText, based);
         return offset && *offset <= patternMax - node && *offset + node <= (based ? patternMax : positiveMax);
     }
-    bool negative = false;
-    std::string_view digits = value;
-    if (isSigned && !digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-        // Blanks may follow a plus sign, not a minus sign.
-        if (!negative) digits = Trimmed(digits);
+    if (isSigned && !value.empty() && (value.front() == '-' || value.front() == '+')) {
+        // The device reads a signed text as decimal digits right after the
+        // sign: "-0x5" or "+ 5" would be exported as 0 and "-010" as -10.
+        // Only what it reads as written is taken.
+        const bool negative = value.front() == '-';
+        const std::string_view digits = value.substr(1);
+        // Without a leading zero the number reads as decimal, and "0x",
+        // blanks and other signs are refused.
+        if (digits.size() > 1 && digits.front() == '0') return false;
+        bool based = false;
+        const auto number = ParseUnsignedNumber(digits, based);
+        return number && *number <= (negative ? positiveMax + 1 : positiveMax);
     }
     bool based = false;
-    const auto number = ParseUnsignedNumber(digits, based);
-    if (!number) return false;
-    if (negative) return *number <= positiveMax + 1;
-    return *number <= (based ? patternMax : positiveMax);
+    const auto number = ParseUnsignedNumber(value, based);
+    return number && *number <= (based ? patternMax : positiveMax);
 }
 
 CObjDictNode* ItemEntry(const CCanDevice& device, DWORD itemValue)

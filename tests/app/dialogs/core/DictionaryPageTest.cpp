@@ -171,6 +171,13 @@ TEST(DictionaryPage, ValueTextsANumericEntryTakes)
         {DT_INTEGER8, "0xFF", true},
         {DT_INTEGER8, "0x100", false},
         {DT_INTEGER8, "--1", false},
+        // After a sign the device reads decimal digits only, so nothing else
+        // is taken: these would be exported as 0, 0, 0 and -10.
+        {DT_INTEGER8, "-0x5", false},
+        {DT_INTEGER8, "+0x10", false},
+        {DT_INTEGER8, "+ 5", false},
+        {DT_INTEGER8, "-010", false},
+        {DT_INTEGER8, "-0", true},
         {DT_INTEGER32, "-2147483648", true},
         {DT_INTEGER32, "2147483648", false},
         {DT_INTEGER64, "-9223372036854775808", true},
