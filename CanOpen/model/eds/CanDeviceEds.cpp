@@ -217,15 +217,11 @@ void CCanDevice::CheckEdsLines()
     // wherever they stand); in a well-formed file they are the section names
     // just checked, in the same order, and so cannot repeat. Only once a
     // header differs from its section name must the headers be compared
-    // among themselves.
+    // among themselves. ImportEds empties the line list before the check.
     std::string name;
-    bool followsSections = m_edsLines.Count() == 0;
+    bool followsSections = true;
     std::set<std::string, std::less<>> headers;
-    if (followsSections) {
-        m_edsLines.Reserve(m_sectionNames.FileCount());
-    } else {
-        for (size_t i = 0; i < m_edsLines.Count(); ++i) headers.emplace(m_edsLines.NameAt(i));
-    }
+    m_edsLines.Reserve(m_sectionNames.FileCount());
 
     // Brackets are rare outside the headers: the next "[" and the next "]"
     // of the text are searched once each, and a key line then costs a
