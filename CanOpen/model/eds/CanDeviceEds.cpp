@@ -49,23 +49,6 @@ std::string_view Trim(std::string_view text)
 
 [[noreturn]] void Reject() { ThrowCanException(CCanException::EdsRejected); }
 
-// NormalizeString in place; most section names are plain ASCII without
-// white space at their ends and need only their letters raised.
-void NormalizeName(std::string& name)
-{
-    if (name.empty() || !IsPrintable(name.front()) || !IsPrintable(name.back())) {
-        NormalizeString(name);
-        return;
-    }
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            NormalizeString(name);
-            return;
-        }
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-}
-
 // NormalizeString(text) == upperName, where upperName is normalised already.
 bool NamesTheSame(std::string_view text, const std::string& upperName)
 {
@@ -356,7 +339,7 @@ void CCanDevice::CheckSectionNames()
 {
     m_sectionNames.Clear();
     std::vector<std::string> names = GetPrivateProfileSectionNames(m_edsFileSize, m_edsPath);
-    for (std::string& name : names) NormalizeName(name);
+    for (std::string& name : names) NormalizeString(name);
     // Of the names that occur again, the one reported is the earliest
     // repetition in the file.
     const size_t repeated = m_sectionNames.Assign(std::move(names));
@@ -533,7 +516,7 @@ int CCanDevice::FindSubSections(WORD index, std::vector<size_t>& positions) cons
 {
     // "<index in hexadecimal>SUB", upper case as the names are kept.
     std::string prefix = wincrt::ULToA(index, 16) + "SUB";
-    NormalizeName(prefix);
+    NormalizeString(prefix);
     m_sectionNames.FindUnreadWithPrefix(prefix, positions);
     return static_cast<int>(positions.size());
 }
