@@ -49,23 +49,6 @@ std::string_view Trim(std::string_view text)
 
 [[noreturn]] void Reject() { ThrowCanException(CCanException::EdsRejected); }
 
-// NormalizeString in place; most section names are plain ASCII without
-// white space at their ends and need only their letters raised.
-void NormalizeName(std::string& name)
-{
-    if (name.empty() || !IsPrintable(name.front()) || !IsPrintable(name.back())) {
-        NormalizeString(name);
-        return;
-    }
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            NormalizeString(name);
-            return;
-        }
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-}
-
 // NormalizeString(text) == upperName, where upperName is normalised already.
 bool NamesTheSame(std::string_view text, const std::string& upperName)
 {
@@ -217,15 +200,11 @@ void CCanDevice::CheckEdsLines()
     // wherever they stand); in a well-formed file they are the section names
     // just checked, in the same order, and so cannot repeat. Only once a
     // header differs from its section name must the headers be compared
-    // among themselves.
+    // among themselves. ImportEds empties the line list before the check.
     std::string name;
-    bool followsSections = m_edsLines.Count() == 0;
+    bool followsSections = true;
     std::set<std::string, std::less<>> headers;
-    if (followsSections) {
-        m_edsLines.Reserve(m_sectionNames.FileCount());
-    } else {
-        for (size_t i = 0; i < m_edsLines.Count(); ++i) headers.emplace(m_edsLines.NameAt(i));
-    }
+    m_edsLines.Reserve(m_sectionNames.FileCount());
 
     // Brackets are rare outside the headers: the next "[" and the next "]"
     // of the text are searched once each, and a key line then costs a
@@ -360,7 +339,7 @@ void CCanDevice::CheckSectionNames()
 {
     m_sectionNames.Clear();
     std::vector<std::string> names = GetPrivateProfileSectionNames(m_edsFileSize, m_edsPath);
-    for (std::string& name : names) NormalizeName(name);
+    for (std::string& name : names) NormalizeString(name);
     // Of the names that occur again, the one reported is the earliest
     // repetition in the file.
     const size_t repeated = m_sectionNames.Assign(std::move(names));
@@ -537,7 +516,7 @@ int CCanDevice::FindSubSections(WORD index, std::vector<size_t>& positions) cons
 {
     // "<index in hexadecimal>SUB", upper case as the names are kept.
     std::string prefix = wincrt::ULToA(index, 16) + "SUB";
-    NormalizeName(prefix);
+    NormalizeString(prefix);
     m_sectionNames.FindUnreadWithPrefix(prefix, positions);
     return static_cast<int>(positions.size());
 }

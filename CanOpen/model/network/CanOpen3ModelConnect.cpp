@@ -4,8 +4,8 @@
 // rollback, disconnection, and the object-level connection the matrix asks
 // for.
 #include <set>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 
 #include "AppMessages.h"
 #include "CanDevice.h"
@@ -34,6 +34,21 @@ bool Contains(const std::vector<const CCanPdo*>& pdos, const CCanPdo* pdo)
 {
     for (const CCanPdo* p : pdos)
         if (p == pdo) return true;
+    return false;
+}
+
+// Hands visit the identifier of every connected PDO of the network outside
+// ignore, until visit answers true; true when it did. The one test of which
+// identifiers are in use, for the search of a free one and the check of one.
+template <typename Visit>
+bool VisitUsedIdentifiers(const CCanOpen3Model& model, const std::vector<const CCanPdo*>& ignore, Visit&& visit)
+{
+    for (const CCanDevice* device : model.GetDevices()) {
+        for (const auto& [key, pdo] : device->GetPdoMap()) {
+            if (!pdo->IsConnected() || Contains(ignore, pdo.get())) continue;
+            if (visit(pdo->GetCobId() & kIdentifierMask)) return true;
+        }
+    }
     return false;
 }
 
@@ -283,12 +298,10 @@ DWORD CCanOpen3Model::AllocateCobId(CCanPdo* producer, const std::list<CCanPdo*>
     // The identifiers in use are gathered once: asking the network for each
     // candidate in turn would walk every PDO once per identifier tried.
     std::unordered_set<DWORD> used;
-    for (const CCanDevice* device : GetDevices()) {
-        for (const auto& [key, pdo] : device->GetPdoMap()) {
-            if (!pdo->IsConnected() || Contains(members, pdo.get())) continue;
-            used.insert(pdo->GetCobId() & kIdentifierMask);
-        }
-    }
+    VisitUsedIdentifiers(*this, members, [&used](DWORD identifier) {
+        used.insert(identifier);
+        return false;
+    });
     DWORD value = start < low ? low : start;
     while (value <= high && used.count(value & kIdentifierMask) != 0) ++value;
     if (low <= value && value < high) return mode29 ? (value | CCanPdo::COBID_29BIT) : value;
@@ -300,14 +313,8 @@ BOOL CCanOpen3Model::IsCobIdFree(DWORD cobId) const { return IsCobIdFree(cobId, 
 
 BOOL CCanOpen3Model::IsCobIdFree(DWORD cobId, const std::vector<const CCanPdo*>& ignore) const
 {
-    const DWORD identifier = cobId & kIdentifierMask;
-    for (const CCanDevice* device : GetDevices()) {
-        for (const auto& [key, pdo] : device->GetPdoMap()) {
-            if (!pdo->IsConnected() || Contains(ignore, pdo.get())) continue;
-            if ((pdo->GetCobId() & kIdentifierMask) == identifier) return FALSE;
-        }
-    }
-    return TRUE;
+    const DWORD wanted = cobId & kIdentifierMask;
+    return !VisitUsedIdentifiers(*this, ignore, [wanted](DWORD identifier) { return identifier == wanted; });
 }
 
 // ---- disconnecting -------------------------------------------------------------

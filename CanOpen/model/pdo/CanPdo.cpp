@@ -332,12 +332,13 @@ void CCanPdo::RelinkPartners()
 
 void CCanPdo::RelinkPartners(const PdoCobIdIndex& index)
 {
-    DWORD cobId = 0;
-    if (device == nullptr || device->GetParent() != index.GetNetwork() || !index.FindRawCobId(this, cobId)) {
-        RelinkPartners();
+    if (CobIdEntry() == nullptr) return;
+    const DWORD cobId = GetRawCobId();
+    if (IsUnusedIdentifier(cobId)) return;
+    if (device->GetParent() != index.GetNetwork()) {
+        AppendNetworkPartners(cobId);
         return;
     }
-    if (CobIdEntry() == nullptr || IsUnusedIdentifier(cobId)) return;
     // The raw COB-ID is looked up among COB-IDs with bit 30 cleared, as the
     // walk compares them: a PDO with bit 30 set finds no partner.
     for (CCanPdo* pdo : index.Find(cobId)) AddPartner(pdo);
@@ -347,11 +348,7 @@ void CCanPdo::RelinkPartners(const PdoCobIdIndex& index)
 
 PdoCobIdIndex::PdoCobIdIndex(const DiagramComponent* net) : network(net)
 {
-    for (CCanPdo* pdo : NetworkPdosOf(network)) {
-        const DWORD raw = pdo->GetRawCobId();
-        rawCobIds.emplace(pdo, raw);
-        byCobId[raw & ~CCanPdo::COBID_NO_RTR].push_back(pdo);
-    }
+    for (CCanPdo* pdo : NetworkPdosOf(network)) byCobId[pdo->GetCobId()].push_back(pdo);
 }
 
 const std::vector<CCanPdo*>& PdoCobIdIndex::Find(DWORD cobId) const
@@ -359,14 +356,6 @@ const std::vector<CCanPdo*>& PdoCobIdIndex::Find(DWORD cobId) const
     static const std::vector<CCanPdo*> none;
     auto it = byCobId.find(cobId);
     return it == byCobId.end() ? none : it->second;
-}
-
-bool PdoCobIdIndex::FindRawCobId(const CCanPdo* pdo, DWORD& rawCobId) const
-{
-    auto it = rawCobIds.find(pdo);
-    if (it == rawCobIds.end()) return false;
-    rawCobId = it->second;
-    return true;
 }
 
 // ---- mapping ---------------------------------------------------------------

@@ -19,7 +19,7 @@ class CObjDictNode;
 class DiagramComponent;
 struct PdoConnectRequest;
 
-// Every PDO of one network grouped by COB-ID, each COB-ID evaluated once.
+// Every PDO of one network grouped by COB-ID.
 // Relinking the partners of a whole network through it takes one pass over
 // the network instead of one per PDO. Each group keeps the network's walk
 // order (device by device in child order, transmit PDOs before receive
@@ -31,13 +31,10 @@ public:
     const DiagramComponent* GetNetwork() const { return network; }
     // The PDOs whose COB-ID (bit 30 cleared) is cobId, in walk order.
     const std::vector<CCanPdo*>& Find(DWORD cobId) const;
-    // The PDO's COB-ID as evaluated when the index was built, bit 30 kept.
-    bool FindRawCobId(const CCanPdo* pdo, DWORD& rawCobId) const;
 
 private:
     const DiagramComponent* network = nullptr;
     std::unordered_map<DWORD, std::vector<CCanPdo*>> byCobId;
-    std::unordered_map<const CCanPdo*, DWORD> rawCobIds;
 };
 
 // The identifier of PDO n (0-based) of a node in the predefined connection
