@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPalette>
 #include <QScrollBar>
-#include <QStyle>
 #include <algorithm>
 
 #include "CanDevice.h"
@@ -38,8 +37,11 @@ PdoTabView::PdoTabView(QWidget* parent) : QScrollArea(parent)
     m_row = new QWidget;
     m_row->setAutoFillBackground(true);
     m_row->setBackgroundRole(QPalette::Button);
+    // The scroll area sizes the row: at least the panes' extent, else the
+    // whole client area beside the bars it needs, so a grown view has no
+    // unpainted band.
     setWidget(m_row);
-    setWidgetResizable(false);
+    setWidgetResizable(true);
     m_modelSource = [] {
         CCanOpen4Doc* doc = CCanOpen4Doc::GetActiveDoc();
         return doc != nullptr ? doc->GetModel() : nullptr;
@@ -239,24 +241,7 @@ void PdoTabView::UpdateScrollSizes()
         width += pane->GetRecordedWidth();
         height = std::max(height, pane->GetRecordedHeight());
     }
-    // The client area is what is left beside the scroll bars the content
-    // needs; a bar in one direction can make the other one needed too.
-    const QSize full = maximumViewportSize();
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    bool across = width > full.width();
-    bool down = height > full.height();
-    if (across && !down) down = height > full.height() - bar;
-    if (down && !across) across = width > full.width() - bar;
-    const int clientWidth = full.width() - (down ? bar : 0);
-    const int clientHeight = full.height() - (across ? bar : 0);
-    // The row fills the client area, so a grown view has no unpainted band.
-    m_row->resize(std::max(width, clientWidth), std::max(height, clientHeight));
-}
-
-void PdoTabView::resizeEvent(QResizeEvent* event)
-{
-    QScrollArea::resizeEvent(event);
-    UpdateScrollSizes();
+    m_row->setMinimumSize(width, height);
 }
 
 // ---------------------------------------------------------------- selection

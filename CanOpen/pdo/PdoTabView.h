@@ -62,9 +62,6 @@ signals:
     // page update their state.
     void pageChanged();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     std::intptr_t HandleAppMessage(AppMessage msg, std::uintptr_t wParam, std::intptr_t lParam);
     void ShowSelection(const std::vector<PdoSelectionKey>& records, bool recreate);

@@ -311,6 +311,21 @@ private slots:
         QCOMPARE(row->height(), view->viewport()->height());
         QVERIFY(row->width() >= view->GetMappingPanes().back()->geometry().right());
         QCOMPARE(view->horizontalScrollBar()->maximum(), row->width() - view->viewport()->width());
+
+        // A pane added or removed while the view keeps its size changes the
+        // row and the scroll range with it.
+        const int before = row->width();
+        PdoTabTplEx* trailing = view->GetMappingPanes().back();
+        Choose(trailing, 2);
+        QCOMPARE(view->GetMappingPanes().size(), size_t(4));
+        QTRY_VERIFY(row->width() >= view->GetMappingPanes().back()->geometry().right());
+        QVERIFY(row->width() > before);
+        QTRY_COMPARE(view->horizontalScrollBar()->maximum(), row->width() - view->viewport()->width());
+        trailing->DeviceCombo()->setCurrentIndex(0);
+        emit trailing->DeviceCombo()->activated(0);
+        QCOMPARE(view->GetMappingPanes().size(), size_t(3));
+        QTRY_COMPARE(row->width(), before);
+        QTRY_COMPARE(view->horizontalScrollBar()->maximum(), row->width() - view->viewport()->width());
     }
 
     void deviceWithoutPdosInTheTrailingPaneAddsOnePane()

@@ -159,8 +159,9 @@ void MatrixTable::RebuildDevice(CCanDevice& device)
         cell->SetHasBox(pinCount > 1);
         if (pinCount <= 1) cell->expanded = 1;
         BuildChildren(*cell, pins, rows);
+        // The filters also set the PDO level: a PDO they hide stays
+        // collapsed, so its objects leave no blank band in the device.
         ApplyFilters(*cell);
-        SetPdoLevel(*cell);
     }
 }
 
@@ -174,10 +175,6 @@ void MatrixTable::RebuildAll()
     for (CCanDevice* device : m_model->GetDevices()) byNodeId[device->GetNodeId()] = device;
     for (const auto& [nodeId, device] : byNodeId) AddDevice(*device);
     ApplyFilters();
-    for (bool rows : {true, false}) {
-        QSTableCell* root = rows ? GetRowHeaderRoot() : GetColumnHeaderRoot();
-        for (QSTableCell* c = root->FirstChild(); c != nullptr; c = c->Next()) SetPdoLevel(*c);
-    }
 }
 
 // ---------------------------------------------------------------- filters
@@ -204,18 +201,6 @@ void MatrixTable::ApplyFilters()
     for (bool rows : {true, false}) {
         QSTableCell* root = rows ? GetRowHeaderRoot() : GetColumnHeaderRoot();
         for (QSTableCell* c = root->FirstChild(); c != nullptr; c = c->Next()) ApplyFilters(*c);
-    }
-    SetLayoutDirty();
-}
-
-void MatrixTable::SetPdoLevel(QSTableCell& deviceCell)
-{
-    for (QSTableCell* s = deviceCell.FirstChild(); s != nullptr; s = s->Next()) {
-        // A PDO the filters hid stays collapsed: its objects' rows would
-        // otherwise still be counted in the device's height, a blank band.
-        const bool shown = m_filters.showComm && s->visible;
-        s->expanded = shown;
-        for (QSTableCell* c = s->FirstChild(); c != nullptr; c = c->Next()) c->marked = shown;
     }
     SetLayoutDirty();
 }

@@ -131,7 +131,6 @@ private:
     void BuildSide(CCanDevice& device, bool rows);
     void BuildChildren(QSTableCell& deviceCell, DevicePins& pins, bool rows);
     void ApplyFilters(QSTableCell& deviceCell);
-    void SetPdoLevel(QSTableCell& deviceCell);
     void OnHeaderBox(QSTableCell* topCell, bool rows);
     // All devices shown fully collapsed on their side.
     bool IsShownCollapsed(const CCanDevice& device, bool rows) const;
