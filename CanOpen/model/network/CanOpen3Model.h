@@ -187,6 +187,10 @@ public:
                         int force29Bit) const;
     // TRUE when no connected PDO of the network uses the identifier.
     BOOL IsCobIdFree(DWORD cobId) const;
+    // The first identifier from first to last that no connected PDO uses,
+    // PDOs in ignore not counted; last + 1 when every one is taken. The
+    // network is walked once, whatever the number of identifiers tried.
+    DWORD FirstFreeIdentifier(DWORD first, DWORD last, const std::vector<const CCanPdo*>& ignore = {}) const;
     // Disconnects the PDO and every PDO connected with it; 0 for null.
     int DisconnectPdo(CCanPdo* pdo);
     int DisconnectPdos(const std::vector<CCanPdo*>& pdos);

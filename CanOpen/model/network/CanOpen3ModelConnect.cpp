@@ -295,21 +295,29 @@ DWORD CCanOpen3Model::AllocateCobId(CCanPdo* producer, const std::list<CCanPdo*>
         return 0;
     }
 
-    // The identifiers in use are gathered once: asking the network for each
-    // candidate in turn would walk every PDO once per identifier tried.
-    std::unordered_set<DWORD> used;
-    VisitUsedIdentifiers(*this, members, [&used](DWORD identifier) {
-        used.insert(identifier);
-        return false;
-    });
-    DWORD value = start < low ? low : start;
-    while (value <= high && used.count(value & kIdentifierMask) != 0) ++value;
+    const DWORD value = FirstFreeIdentifier(start < low ? low : start, high, members);
     if (low <= value && value < high) return mode29 ? (value | CCanPdo::COBID_29BIT) : value;
     ShowMessageById(6308);
     return 0;
 }
 
 BOOL CCanOpen3Model::IsCobIdFree(DWORD cobId) const { return IsCobIdFree(cobId, {}); }
+
+DWORD CCanOpen3Model::FirstFreeIdentifier(DWORD first, DWORD last, const std::vector<const CCanPdo*>& ignore) const
+{
+    // The identifiers in use are gathered once: asking the network for each
+    // candidate in turn would walk every PDO once per identifier tried.
+    std::unordered_set<DWORD> used;
+    VisitUsedIdentifiers(*this, ignore, [&used](DWORD identifier) {
+        used.insert(identifier);
+        return false;
+    });
+    for (DWORD value = first; value <= last; ++value) {
+        if (used.count(value & kIdentifierMask) == 0) return value;
+        if (value == last) break;  // no wrap when last is the largest DWORD
+    }
+    return last + 1;
+}
 
 BOOL CCanOpen3Model::IsCobIdFree(DWORD cobId, const std::vector<const CCanPdo*>& ignore) const
 {

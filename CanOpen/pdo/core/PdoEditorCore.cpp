@@ -352,8 +352,7 @@ RootFill ComputeRootFill(const std::vector<CCanPdo*>& pdos, const CCanOpen3Model
         return fill;
     if (fill.cobId == 0) {
         fill.cobId = 0x180;
-        if (model != nullptr)
-            while (!model->IsCobIdFree(fill.cobId) && fill.cobId < 0x1FFFFFFFu) ++fill.cobId;
+        if (model != nullptr) fill.cobId = model->FirstFreeIdentifier(fill.cobId, 0x1FFFFFFEu);
     }
     const SetCount count = CountSet(pdos);
     fill.mixed = count.mixed;
